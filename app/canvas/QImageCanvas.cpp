@@ -1,0 +1,128 @@
+#include "app/canvas/QImageCanvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <cstdlib>
+
+namespace vexa {
+
+namespace {
+
+// Dash-dot as a cosmetic pen draws it: 9 on, 6 off, 3 on, 6 off.
+constexpr int kDashDotPattern[] = {9, 6, 3, 6};
+constexpr int kDashDotPeriod = 24;
+
+bool DashDotOn(int phase) {
+    int p = phase % kDashDotPeriod;
+    for (int i = 0; i < 4; ++i) {
+        if (p < kDashDotPattern[i]) return i % 2 == 0;
+        p -= kDashDotPattern[i];
+    }
+    return false;
+}
+
+}  // namespace
+
+QImageCanvas::QImageCanvas(QImage* image) : image_(image) {}
+
+QRgb QImageCanvas::ToQRgb(TColor colour) {
+    return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
+TColor QImageCanvas::FromQRgb(QRgb rgb) {
+    return static_cast<TColor>(qRed(rgb)) | (static_cast<TColor>(qGreen(rgb)) << 8) |
+           (static_cast<TColor>(qBlue(rgb)) << 16);
+}
+
+void QImageCanvas::Plot(int x, int y, TColor colour, TPenMode mode) {
+    if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return;
+    if (mode == TPenMode::pmMask) colour &= FromQRgb(image_->pixel(x, y));
+    image_->setPixel(x, y, ToQRgb(colour));
+}
+
+void QImageCanvas::FillSpan(int left, int top, int right, int bottom, TColor colour) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, image_->width());
+    bottom = std::min(bottom, image_->height());
+    const QRgb rgb = ToQRgb(colour);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            image_->setPixel(x, y, rgb);
+}
+
+void QImageCanvas::FillRect(const TRect& rect) {
+    FillSpan(rect.Left, rect.Top, rect.Right, rect.Bottom, Brush.Color);
+}
+
+void QImageCanvas::Rectangle(const TRect& rect) {
+    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+    FillRect(rect);
+    // The outline lies inside the rectangle, Pen.Width pixels thick.
+    const int w = std::max(Pen.Width, 1);
+    const int l = rect.Left, t = rect.Top, r = rect.Right - 1, b = rect.Bottom - 1;
+    for (int y = t; y <= b; ++y) {
+        for (int x = l; x <= r; ++x) {
+            const bool edge = x < l + w || x > r - w || y < t + w || y > b - w;
+            if (edge) Plot(x, y, Pen.Color, Pen.Mode);
+        }
+    }
+}
+
+void QImageCanvas::LineTo(int x, int y) {
+    // Bresenham from the pen position, the end point excluded.
+    int x0 = penX_, y0 = penY_;
+    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    dashPhase_ = 0;
+    while (x0 != x || y0 != y) {
+        const bool on = Pen.Style == TPenStyle::psSolid || DashDotOn(dashPhase_);
+        if (on) {
+            const int half = (std::max(Pen.Width, 1) - 1) / 2;
+            for (int oy = -half; oy < std::max(Pen.Width, 1) - half; ++oy)
+                for (int ox = -half; ox < std::max(Pen.Width, 1) - half; ++ox)
+                    Plot(x0 + ox, y0 + oy, Pen.Color, Pen.Mode);
+        }
+        ++dashPhase_;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+    MoveTo(x, y);
+}
+
+QFont QImageCanvas::Font() const {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    // Points at the 96 dpi the layout was made for.
+    font.setPixelSize(std::max(1, (FontSize * 96 + 36) / 72));
+    return font;
+}
+
+TTextExtent QImageCanvas::TextExtent(std::string_view text) {
+    const QFontMetrics metrics(Font());
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return {metrics.horizontalAdvance(s), metrics.height()};
+}
+
+void QImageCanvas::TextOut(int x, int y, std::string_view text) {
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const TTextExtent extent = TextExtent(text);
+    QPainter painter(image_);
+    painter.setFont(Font());
+    painter.fillRect(x, y, extent.Width, extent.Height, QColor::fromRgb(ToQRgb(Brush.Color)));
+    painter.setPen(QColor::fromRgb(ToQRgb(FontColor)));
+    painter.drawText(QRect(x, y, extent.Width, extent.Height), Qt::AlignLeft | Qt::AlignTop, s);
+}
+
+}  // namespace vexa
