@@ -3,7 +3,6 @@
 import collections
 import math
 
-import selection
 import vocabulary as vocab
 
 # A voxel whose leading lobe holds less than this share of its cortical samples lies across a

@@ -105,6 +105,12 @@ _AAL_PLAIN = {
 def structure_of(aal, ba, x, y, z):
     """Structure of one millimetre sample (frame coordinates x, y, z) of a cortical AAL label."""
     base = aal - 1 + (aal % 2)  # left and right share one entry
+    if base in (35, 43, 45, 47, 67) and ba in (23, 26, 29, 30):
+        # Retrosplenial and ventral posterior cingulate cortex that AAL gives to the neighbouring
+        # calcarine, cuneus, lingual and precuneus regions.
+        return "Posterior_Cingulate"
+    if base == 47 and y >= -52:
+        return "Parahippocampal_Gyrus"  # the lingual gyrus runs forward into it
     if base == 5:  # superior frontal gyrus, orbital part: its lowest part is the orbital gyrus
         return "Orbital_Gyrus" if z < -15 else "Superior_Frontal_Gyrus"
     if base == 17:  # Rolandic operculum: split by the areas it holds, else by the central sulcus
@@ -118,7 +124,7 @@ def structure_of(aal, ba, x, y, z):
             return "Postcentral_Gyrus"
         return "Precentral_Gyrus" if y >= -12 else "Postcentral_Gyrus"
     if base == 39:  # parahippocampal gyrus: its anterior hook is the uncus
-        return "Uncus" if y >= -8 else "Parahippocampal_Gyrus"
+        return "Uncus" if y >= -15 else "Parahippocampal_Gyrus"
     if base == 43:  # calcarine banks: upper bank cuneus, lower bank lingual gyrus
         return "Cuneus" if z >= 10 + (y + 60) * (10 / 35) else "Lingual_Gyrus"
     return _AAL_PLAIN[base]
