@@ -2,7 +2,7 @@
 # Fails when a C++ file differs from what clang-format makes of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-files=$(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^tools/atlas/generated/' || true)
+files=$(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
 [ -n "$files" ] || exit 0
 # shellcheck disable=SC2086
 clang-format --dry-run -Werror $files
