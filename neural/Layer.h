@@ -1,0 +1,142 @@
+// A typed layer: the owning list of its cells, the defaults it gives them, the layers it reads
+// from and its statistics window. See NeuronalNet.h for the whole data model.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "neural/NeuralTypes.h"
+#include "neural/Neuron.h"
+#include "numerics/Types.h"
+
+namespace vexa {
+
+class TLayer {
+  public:
+    // Only a network makes layers (TNeuronalNet::AddLayer).
+    class CreateKey {
+        CreateKey() = default;
+        friend class TNeuronalNet;
+    };
+    TLayer(CreateKey, TNeuronalNet& Net, TLayerType LayerType);
+    ~TLayer();
+    TLayer(const TLayer&) = delete;
+    TLayer& operator=(const TLayer&) = delete;
+
+    TNeuronalNet& Net() const { return *fNet; }
+
+    // Cells, in index order.
+    int NeuronCount() const { return static_cast<int>(fNeurons.size()); }
+    TNeuron& Neuron(int Index) const;  // ListIndexError outside the list
+    std::span<const std::unique_ptr<TNeuron>> Neurons() const { return fNeurons; }
+    // The class and cell type follow the layer type; the cell takes the layer's parameters.
+    TNeuron& CreateNeuron();
+    void CreateNeurons(int Number);
+    // Releasing cells also drops every connection that reads them and their memberships.
+    void DeleteNeuron(TNeuron& Neuron);
+    void ClearNeurons();
+
+    // Connections by the rules of the layer types (this layer receives, Layer is the source).
+    // A refused connection raises before anything changes.
+    void ConnectToLayer(TLayer& Layer);
+    void DisconnectToLayer(TLayer& Layer);
+    void ConnectToNeuron(TNeuron& Neuron);
+    void Reconnect();
+    // Number of distinct source cells over all connections of the layer's cells.
+    int InputCount() const;
+    // The layers this one was connected to, each once, in order of first connection.
+    const std::vector<TLayer*>& InputLayers() const { return fInputLayers; }
+    // For the file readers: appends as stored (duplicates allowed) / empties the list.
+    void AppendInputLayer(TLayer& Layer);
+    void ClearInputLayers() { fInputLayers.clear(); }
+
+    // Identity and defaults.
+    const std::string& Name() const { return fName; }
+    void SetName(std::string v) { fName = std::move(v); }
+    TLayerType LayerType() const { return fLayerType; }
+    // Also re-types the cells to the new kind's cell type (input and manage cells lose their
+    // connections).
+    void SetLayerType(TLayerType Value);
+    int NumLayer() const { return fNumLayer; }
+    // Exchanges this layer with the one at NewNum (nothing when NewNum is outside the list).
+    void SetNumLayer(int NewNum);
+    int NumSubNet() const { return fNumSubNet; }
+    void SetNumSubNet(int v) { fNumSubNet = v; }
+    TActivationFunctionType ActivationFunction() const { return fActivationFunction; }
+    void SetActivationFunction(TActivationFunctionType v) { fActivationFunction = v; }
+    double Alfa() const { return fAlfa; }
+    void SetAlfa(double v) { fAlfa = v; }
+    double Thresold() const { return fThresold; }
+    void SetThresold(double v) { fThresold = v; }
+    double Thresold1() const { return fThresold1; }
+    void SetThresold1(double v) { fThresold1 = v; }
+    double Nu() const { return fNu; }
+    void SetNu(double v) { fNu = v; }
+    double Mu() const { return fMu; }
+    void SetMu(double v) { fMu = v; }
+    double Noise() const { return fNoise; }
+    void SetNoise(double v) { fNoise = v; }
+    double ForceContext() const { return fForceContext; }
+    void SetForceContext(double v) { fForceContext = v; }
+    double InWeight() const { return fInWeight; }
+    void SetInWeight(double v) { fInWeight = v; }
+    // Pushes the chosen defaults down to every cell.
+    void SetAllNeurons(TSetting Setting);
+
+    // The forward pass.
+    std::int32_t LastNumTrain() const { return fLastNumTrain; }
+    void SetLastNumTrain(std::int32_t v) { fLastNumTrain = v; }  // for the file readers
+    void Activate();
+    TArray1D GetS() const;
+    TArray1D GetY();
+
+    // The statistics window: cases counted since the last restart, the window length (0:
+    // never reports) and the events called when a window fills.
+    std::int64_t StatCount() const { return fStatCount; }
+    void SetStatCount(std::int64_t v) { fStatCount = v; }
+    std::int64_t NumStatAct() const { return fNumStatAct; }
+    void SetNumStatAct(std::int64_t v) { fNumStatAct = v; }
+    std::int64_t NumStatLearn() const { return fNumStatLearn; }
+    void SetNumStatLearn(std::int64_t v) { fNumStatLearn = v; }
+    const TOnCalcStat& OnCalcActStat() const { return fOnCalcActStat; }
+    void SetOnCalcActStat(TOnCalcStat v) { fOnCalcActStat = std::move(v); }
+    const TOnCalcStat& OnCalcLearnStat() const { return fOnCalcLearnStat; }
+    void SetOnCalcLearnStat(TOnCalcStat v) { fOnCalcLearnStat = std::move(v); }
+    // Restart the windows: every cell's statistics object (an output cell's TOutputStat,
+    // other cells' TNeuroStat) is restarted, or created started.
+    void SetStatActOn();
+    void SetStatLearnOn();
+
+  private:
+    friend class TNeuronalNet;
+    friend class TNeuron;
+
+    // Activates cells [begin, end), which read the same cells of other layers, several at a
+    // time.
+    void ActivateGroup(int begin, int end);
+    void CountActivationCase();
+    // The cells this layer's type lets receive connections, or a raise when one may not.
+    std::vector<TNeuron*> CellsToConnect(const TLayer& source) const;
+    void Renumber(int from);
+
+    TNeuronalNet* fNet;
+    std::string fName;
+    TLayerType fLayerType;
+    int fNumLayer = 0;
+    TActivationFunctionType fActivationFunction;
+    std::int32_t fLastNumTrain = 0;
+    int fNumSubNet = 0;
+    double fInWeight = 0;
+    double fAlfa = 0, fThresold = 0, fThresold1 = 0, fNu = 0, fMu = 0, fNoise = 0;
+    double fForceContext = 0;
+    std::int64_t fNumStatAct = 0, fNumStatLearn = 0, fStatCount = 0;
+    TOnCalcStat fOnCalcActStat, fOnCalcLearnStat;
+    std::vector<std::unique_ptr<TNeuron>> fNeurons;
+    std::vector<TLayer*> fInputLayers;
+    std::vector<double> fSourceActivations;  // scratch of the forward pass
+};
+
+}  // namespace vexa

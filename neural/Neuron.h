@@ -1,0 +1,226 @@
+// A cell of the network: its parameters, its forward-pass state, its error channels, its input
+// connections and its subnet memberships. See NeuronalNet.h for the whole data model.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "neural/CellStat.h"
+#include "neural/ConnectionList.h"
+#include "neural/NeuralTypes.h"
+#include "numerics/Types.h"
+
+namespace vexa {
+
+// A handle on one input connection of a cell: the cell and the connection's position in its
+// list. Connections are not objects of their own (see ConnectionList.h); a handle stays valid
+// until the cell's connection list changes shape, and using it after that either reaches the
+// connection now at that position or, past the end, raises ListIndexError.
+class TConnect {
+  public:
+    TConnect(TNeuron& Neuron, int Index) : fNeuron(&Neuron), fIndex(Index) {}
+
+    TNeuron& Neuron() const { return *fNeuron; }  // the receiving cell
+    TNeuron& NeuronIn() const;                    // the source cell
+    int Index() const { return fIndex; }
+
+    double Weight() const;
+    void SetWeight(double value) const;
+    double MomentW() const;
+    void SetMomentW(double value) const;
+    double DeltaW() const;
+    void SetDeltaW(double value) const;
+    bool Modified() const;
+    void SetModified(bool value) const;
+
+  private:
+    std::size_t Checked() const;
+    TNeuron* fNeuron;
+    std::int32_t fIndex;
+};
+
+class TNeuron {
+  public:
+    // Only a layer makes cells (TLayer::CreateNeuron).
+    class CreateKey {
+        CreateKey() = default;
+        friend class TLayer;
+    };
+    TNeuron(CreateKey, TLayer& Layer, TCellType CellType);
+    ~TNeuron();
+    TNeuron(const TNeuron&) = delete;
+    TNeuron& operator=(const TNeuron&) = delete;
+
+    // Identity.
+    TLayer& Layer() const { return *fLayer; }
+    TNeuronalNet& Net() const;
+    int Index() const { return fIndex; }  // position in its layer
+    TNeuronCoord GetCoord() const;
+    TNeuronCoord Coord() const { return GetCoord(); }
+    TCellType CellType() const { return fCellType; }
+    // Input and manage cells lose all their input connections.
+    void SetCellType(TCellType Value);
+    const std::string& Name() const { return fName; }
+    void SetName(std::string value) { fName = std::move(value); }
+
+    // Parameters.
+    TActivationFunctionType ActivationFunction() const { return fActivationFunction; }
+    void SetActivationFunction(TActivationFunctionType v) { fActivationFunction = v; }
+    double Alfa() const { return fAlfa; }
+    void SetAlfa(double v) { fAlfa = v; }
+    double Thresold() const { return fThresold; }
+    void SetThresold(double v) { fThresold = v; }
+    double Thresold1() const { return fThresold1; }
+    void SetThresold1(double v) { fThresold1 = v; }
+    double Nu() const { return fNu; }
+    void SetNu(double v) { fNu = v; }
+    double Mu() const { return fMu; }
+    void SetMu(double v) { fMu = v; }
+    double Noise() const { return fNoise; }
+    void SetNoise(double v) { fNoise = v; }
+    double ForceContext() const { return fForceContext; }
+    void SetForceContext(double v) { fForceContext = v; }
+
+    // Forward-pass state. Activation() is the lazy read: a cell that missed its layer's last
+    // activation is activated first. The Stored/Set pairs give the fields as they are, for
+    // the learning rule, the statistics and the file formats.
+    double S() const { return fS; }
+    void SetS(double v) { fS = v; }
+    double Activation();
+    double StoredActivation() const { return fActivation; }
+    void SetStoredActivation(double v) { fActivation = v; }
+    double OldActivation() const { return fOldActivation; }
+    void SetOldActivation(double v) { fOldActivation = v; }
+    double Derivate() const { return fDerivate; }
+    void SetDerivate(double v) { fDerivate = v; }
+    double ContextAct() const { return fContextAct; }
+    void SetContextAct(double v) { fContextAct = v; }
+    std::int32_t LastNumTrain() const { return fLastNumTrain; }
+    void SetLastNumTrain(std::int32_t v) { fLastNumTrain = v; }
+
+    // The forward pass (the layer and the network drive it).
+    void CalcS();
+    void Spyke();
+    void Activate();
+
+    // Error channels: entry k belongs to the subnet numbered k. GetSigma/SetSigma check the
+    // index; Sigmas() is the whole array for the engine's own passes and the file formats.
+    int NumSigma() const { return static_cast<int>(fSigma.size()); }
+    double GetSigma(int Index) const;
+    void SetSigma(int Index, double Value);
+    TArray1D& Sigmas() { return fSigma; }
+    const TArray1D& Sigmas() const { return fSigma; }
+    // Resizes the channels to the network's subnet count (kept values, new ones 0).
+    void SetNumSigma();
+
+    // Input-cell fields (every cell carries them; only input cells use them).
+    double RawValue() const { return fRawValue; }
+    void SetInput(double RawValue);  // stores, makes it S and applies the function
+
+    // Output-cell fields (every cell carries them; only output cells use them).
+    double D() const { return fD; }
+    void SetD(double Value) { fD = Value; }
+    TErrorFunctionType ErrorFunctionType() const { return fErrorFunctionType; }
+    void SetErrorFunctionType(TErrorFunctionType Value) { fErrorFunctionType = Value; }
+
+    // Statistics: the cell's TNeuroStat, and the output cell's own TOutputStat. Writing true
+    // gives a new started object (replacing any), false releases it.
+    TNeuroStat* Stat() const { return fStat.get(); }
+    bool GetIsStat() const { return fStat != nullptr; }
+    void SetIsStat(bool Value);
+    TOutputStat* OutputStat() const { return fOutputStat.get(); }
+    bool GetIsOutputStat() const { return fOutputStat != nullptr; }
+    void SetIsOutputStat(bool Value);
+
+    // Input connections, in the order they were made.
+    int ConnectionCount() const { return fConnections.Count(); }
+    const TConnectionList& Connections() const { return fConnections; }
+    TConnect Connection(int k);
+    TNeuron& SourceOf(int k) const;
+    std::span<double> Weights() { return fConnections.Weights(); }
+    std::span<const double> Weights() const { return fConnections.Weights(); }
+    std::span<double> MomentWs() { return fConnections.MomentWs(); }
+    std::span<double> DeltaWs() { return fConnections.DeltaWs(); }
+    std::span<std::uint8_t> Modifieds() { return fConnections.Modifieds(); }
+    // Room for count connections in all, so that a reader appending one by one never
+    // reallocates.
+    void ReserveConnections(int count) { fConnections.Reserve(count); }
+
+    // With CheckOld the connections from Neuron are dropped first; otherwise the same source
+    // may be connected more than once.
+    TConnect Connect(TNeuron& Neuron, bool CheckOld);
+    TConnect Connect(TNeuronCoord NeuronCoord, bool CheckOld);
+    void Disconnect(const TNeuron& Neuron);
+    void ClearConnections();
+    // Drops connections without a live source. Releasing a cell already drops the
+    // connections that read it, so there is never one to drop.
+    void Reconnect();
+    // Exactly one new connection per cell of Layer, in its order, weights 0; connections from
+    // other layers stay.
+    void ConnectToLayer(TLayer& Layer);
+    // The last connection from Neuron, if any.
+    std::optional<TConnect> GetConnection(const TNeuron& Neuron);
+    // Every connection from Neuron takes Value's source, weight, momentum, last change and
+    // flag (copied: Value stays where it is).
+    void SetConnection(const TNeuron& Neuron, const TConnect& Value);
+
+    // Fresh random weights at the layer's InWeight, momentum and last change 0.
+    void InitWeights();
+
+    // Subnet membership, kept on both sides.
+    const std::vector<TSubnet*>& SubNets() const { return fSubNets; }
+    bool InSubnet(const TSubnet& SubNet) const;
+    void AddToSubnet(TSubnet& SubNet);
+    void DeleteFromSubnet(TSubnet& SubNet);
+    // The receptive field of depth NumLayer: hidden and output sources up to NumLayer
+    // connections back, and the input and manage cells met on the way; context cells and what
+    // lies behind them are left out.
+    void AddRFToSubnet(TSubnet& SubNet, int NumLayer);
+    void DeleteRFfromSubnet(TSubnet& SubNet, int NumLayer);
+
+  private:
+    friend class TLayer;
+    friend class TSubnet;
+    friend class TNeuronalNet;
+
+    bool SumsInputs() const {
+        return fCellType != TCellType::clInput && fCellType != TCellType::clManage;
+    }
+    // Takes a weighted sum computed elsewhere (the layer's batched pass), then as Activate.
+    void ActivateWithSum(double sum);
+    void CheckCanReceive() const;
+    void CheckSameNet(const TNeuron& other) const;
+
+    TLayer* fLayer;
+    std::int32_t fIndex = 0;
+    std::int32_t fLastNumTrain = 0;
+    TCellType fCellType;
+    TActivationFunctionType fActivationFunction;
+    TErrorFunctionType fErrorFunctionType = TErrorFunctionType::efLinear;
+    std::string fName;
+    double fAlfa, fThresold, fThresold1, fNu, fMu, fNoise, fForceContext;
+    double fS = 0;
+    double fActivation = 0;
+    double fOldActivation = 0;
+    double fDerivate = 0;
+    double fContextAct = 0;
+    double fRawValue = 0;
+    double fD = 0;
+    TArray1D fSigma;
+    TConnectionList fConnections;
+    std::vector<TSubnet*> fSubNets;
+    std::unique_ptr<TNeuroStat> fStat;
+    std::unique_ptr<TOutputStat> fOutputStat;
+};
+
+// Input and output cells are cells of the one structure above (which carries the fields of
+// every kind), so a cell type that disagrees with the layer's kind can never reach a field the
+// cell does not have.
+using TInput = TNeuron;
+using TOutput = TNeuron;
+
+}  // namespace vexa
