@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +47,16 @@ TEST(ColorScaleTest, ShadeClampsAndMapsThroughTheGain) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ActivationShade(c.activation, c.gain), c.shade) << c.activation << " " << c.gain;
+}
+
+// Where the product of activation and gain is finite, no step of the mapping overflows.
+TEST(ColorScaleTest, NoOverflowForLargeActivationTimesGain) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(ActivationShade(-999.0, 1e6), 0.0);
+    EXPECT_EQ(ActivationShade(999.0, -1e6), 0.0);
+    EXPECT_EQ(ScaleRange(-1e300), 1001);
+    EXPECT_EQ(Logistic(-1e300), 0.0);
+    EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW));
 }
 
 TEST(ColorScaleTest, ColourEnds) {
