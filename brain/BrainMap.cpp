@@ -1,0 +1,91 @@
+#include "brain/BrainMap.h"
+
+#include "brain/SliceGeometry.h"
+
+namespace vexa {
+
+TBrainMap::TBrainMap(TVEXAMap* owner) : fOwner(owner) {
+    fVoxels.reserve(kVoxelCount);
+    for (int row = 0; row < kVoxelCount; ++row)
+        fVoxels.emplace_back(row, this);
+}
+
+void TBrainMap::SetRepainting(bool value) {
+    fRepainting = value;
+    for (TVoxel& voxel : fVoxels)
+        voxel.SetRepainting(value);
+}
+
+void TBrainMap::SetColorGrad(double value) {
+    fColorGrad = value;
+    for (const TVoxel& voxel : fVoxels)
+        Draw3D(voxel);
+}
+
+const TVoxel& TBrainMap::Search(float x, float y, float z) const {
+    const TVoxelCoord point{x, y, z};
+    std::size_t best = 0;
+    double bestDist = Dist(fVoxels[0].Coord(), point);
+    for (std::size_t i = 1; i < fVoxels.size(); ++i) {
+        const double d = Dist(fVoxels[i].Coord(), point);
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+        }
+    }
+    return fVoxels[best];
+}
+
+std::optional<TVoxelCoord> TBrainMap::Point2Coord(int x, int y) const {
+    std::optional<TPlane> view;
+    for (const TPlane plane : {TPlane::plFrontal, TPlane::plSagital, TPlane::plHorizontal})
+        if (BrainRect(plane).Contains(x, y)) view = plane;
+    if (!view) return std::nullopt;
+
+    const TPixel centre = ViewCentre(BrainRect(*view));
+    const auto across = static_cast<float>(x - centre.X);
+    const auto up = static_cast<float>(centre.Y - y);
+    const TVoxelCoord& t = fTargetVoxel;
+    switch (*view) {
+        case TPlane::plFrontal:
+            return Search(across, t.Y, up).Coord();
+        case TPlane::plSagital:
+            return Search(t.X, across, up).Coord();
+        case TPlane::plHorizontal:
+            break;
+    }
+    return Search(across, up, t.Z).Coord();
+}
+
+std::optional<TVoxelCoord> TBrainMap::Point2Target(int x, int y) {
+    const std::optional<TVoxelCoord> coord = Point2Coord(x, y);
+    if (coord) fTargetVoxel = *coord;
+    return coord;
+}
+
+TArray2D TBrainMap::GetDists() const {
+    const std::size_t n = fVoxels.size();
+    std::vector<TVoxelCoord> centres;
+    centres.reserve(n);
+    for (const TVoxel& voxel : fVoxels)
+        centres.push_back(voxel.Coord());
+
+    // Row by row: mirroring the upper half is slower for the scattered writes it makes.
+    TArray2D dists(n, TArray1D(n, 0.0));
+    for (std::size_t a = 0; a < n; ++a) {
+        TArray1D& row = dists[a];
+        for (std::size_t b = 0; b < n; ++b)
+            row[b] = Dist(centres[a], centres[b]);
+    }
+    return dists;
+}
+
+TArray1D TBrainMap::GetRes(float x, float y, float z) const {
+    TArray1D res;
+    res.reserve(fVoxels.size());
+    for (const TVoxel& voxel : fVoxels)
+        res.push_back(voxel.Resist(x, y, z));
+    return res;
+}
+
+}  // namespace vexa

@@ -1,0 +1,121 @@
+// The brain map of one model: its 2394 atlas voxels and the picture they make, three orthogonal
+// slices (frontal, sagittal, horizontal) through a target point at one pixel per millimetre,
+// with a colour scale beside them. It also turns a pixel of a slice back into atlas coordinates
+// and gives the voxel-to-voxel distances.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "brain/Canvas.h"
+#include "brain/Electrodes.h"
+#include "brain/Voxel.h"
+#include "numerics/Types.h"
+
+namespace vexa {
+
+class TVEXAMap;
+
+// The view rectangle of each slice, indexed by the plane's ordinal.
+using TBrainRects = std::array<TRect, kPlaneCount>;
+
+class TBrainMap final : public TVoxelOwner {
+  public:
+    // Voxel i is atlas row i, labelled from the atlas, not repainting; the target is the
+    // origin, the gain 0.5, no canvas and every rectangle empty.
+    explicit TBrainMap(TVEXAMap* owner = nullptr);
+    // The voxels point back at their map, so a map stays where it was made.
+    TBrainMap(const TBrainMap&) = delete;
+    TBrainMap& operator=(const TBrainMap&) = delete;
+
+    // The model the map belongs to; not owned.
+    TVEXAMap* Owner() const { return fOwner; }
+
+    int Count() const { return static_cast<int>(fVoxels.size()); }
+    TVoxel& operator[](int index) { return fVoxels[static_cast<std::size_t>(index)]; }
+    const TVoxel& operator[](int index) const { return fVoxels[static_cast<std::size_t>(index)]; }
+    std::span<TVoxel> Voxels() { return fVoxels; }
+    std::span<const TVoxel> Voxels() const { return fVoxels; }
+
+    // Not owned; nullptr (the start) makes every drawing operation draw nothing.
+    TCanvas* Canvas() const { return fBrainCanvas; }
+    void SetCanvas(TCanvas* canvas) { fBrainCanvas = canvas; }
+
+    TRect BrainRect(TPlane plane) const {
+        return fBrainRects[static_cast<std::size_t>(Ord(plane))];
+    }
+    void SetBRect(TPlane plane, const TRect& rect) {
+        fBrainRects[static_cast<std::size_t>(Ord(plane))] = rect;
+    }
+    TRect ScaleRect() const { return fScaleRect; }
+    void SetScaleRect(const TRect& rect) { fScaleRect = rect; }
+
+    // Its Y chooses the frontal slice, its X the sagittal one, its Z the horizontal one.
+    TVoxelCoord TargetVoxel() const { return fTargetVoxel; }
+    void SetTargetVoxel(const TVoxelCoord& target) { fTargetVoxel = target; }
+
+    bool Repainting() const { return fRepainting; }
+    // The map's flag and every voxel's: while on, writing a voxel's activation repaints it in
+    // the three slices at once. Draws nothing.
+    void SetRepainting(bool value);
+
+    double ColorGrad() const { return fColorGrad; }
+    // Stores the gain and repaints every voxel; frames, scale and cross-hairs are left as they
+    // are, so callers follow it with Draw3D.
+    void SetColorGrad(double value);
+
+    TPlane LastPlane() const { return fLastPlane; }
+    int LastLevel() const { return fLastLevel; }
+
+    // The whole picture: the three views cleared inside black frames, the colour scale, every
+    // voxel in its three slices, and dash-dot cross-hairs through the target.
+    void Draw3D();
+    // The colour bar with seven labelled ticks at the activations whose colours they mark.
+    void DrawScale();
+    // One view alone, at the given level: frame and voxels, no scale, no cross-hairs.
+    void Draw(TPlane plane, int level);
+
+    // A voxel in one slice: an 8 x 8 square in its colour, only if its coordinate across the
+    // slice lies strictly within 4 mm of the level.
+    void DrawPlane(const TVoxel& voxel, TPlane plane, int level);
+    // A voxel in the three slices through the target.
+    void Draw3D(const TVoxel& voxel);
+    // What a voxel asks for when its activation changes while repainting.
+    void DrawVoxel(const TVoxel& voxel) override { Draw3D(voxel); }
+
+    // The voxel whose centre is nearest to the point (mm); of equally near voxels the one
+    // with the lowest number.
+    const TVoxel& Search(float x, float y, float z) const;
+    // The centre of the voxel under a pixel: the pixel gives the two coordinates of its view,
+    // the target the third. Where views overlap, the sagittal view wins over the frontal one
+    // and the horizontal one over both. No coordinate for a pixel outside all three views.
+    std::optional<TVoxelCoord> Point2Coord(int x, int y) const;
+    // As Point2Coord, and the found coordinate becomes the target; a pixel outside the views
+    // leaves the target where it was.
+    std::optional<TVoxelCoord> Point2Target(int x, int y);
+
+    // Count x Count distances in mm between voxel centres.
+    TArray2D GetDists() const;
+    // Each voxel's lead-field value at the point.
+    TArray1D GetRes(float x, float y, float z) const;
+    TArray1D GetRes(const TVoxelCoord& coord) const { return GetRes(coord.X, coord.Y, coord.Z); }
+
+  private:
+    void DrawPlaneIn(TColor colour, const TVoxelCoord& coord, TPlane plane, int level);
+    void DrawCrossHairs();
+
+    TVEXAMap* fOwner;
+    bool fRepainting = false;
+    TVoxelCoord fTargetVoxel{};
+    TCanvas* fBrainCanvas = nullptr;
+    TBrainRects fBrainRects{};
+    TRect fScaleRect{};
+    double fColorGrad = 0.5;
+    TPlane fLastPlane = TPlane::plFrontal;
+    int fLastLevel = 0;
+    std::vector<TVoxel> fVoxels;
+};
+
+}  // namespace vexa
