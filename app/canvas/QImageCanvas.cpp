@@ -25,7 +25,11 @@ bool DashDotOn(int phase) {
 
 }  // namespace
 
-QImageCanvas::QImageCanvas(QImage* image) : image_(image) {}
+QImageCanvas::QImageCanvas(QImage* image) : image_(image) {
+    // Spans are written straight into 32-bit scanlines.
+    if (image_->format() != QImage::Format_RGB32)
+        *image_ = image_->convertToFormat(QImage::Format_RGB32);
+}
 
 QRgb QImageCanvas::ToQRgb(TColor colour) {
     return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -48,10 +52,12 @@ void QImageCanvas::FillSpan(int left, int top, int right, int bottom, TColor col
     top = std::max(top, 0);
     right = std::min(right, image_->width());
     bottom = std::min(bottom, image_->height());
+    if (left >= right) return;
     const QRgb rgb = ToQRgb(colour);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            image_->setPixel(x, y, rgb);
+    for (int y = top; y < bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
+        std::fill(line + left, line + right, rgb);
+    }
 }
 
 void QImageCanvas::FillRect(const TRect& rect) {
@@ -63,13 +69,17 @@ void QImageCanvas::Rectangle(const TRect& rect) {
     FillRect(rect);
     // The outline lies inside the rectangle, Pen.Width pixels thick.
     const int w = std::max(Pen.Width, 1);
-    const int l = rect.Left, t = rect.Top, r = rect.Right - 1, b = rect.Bottom - 1;
-    for (int y = t; y <= b; ++y) {
-        for (int x = l; x <= r; ++x) {
-            const bool edge = x < l + w || x > r - w || y < t + w || y > b - w;
-            if (edge) Plot(x, y, Pen.Color, Pen.Mode);
-        }
+    const int l = rect.Left, t = rect.Top, r = rect.Right, b = rect.Bottom;
+    if (Pen.Mode == TPenMode::pmCopy) {
+        FillSpan(l, t, r, std::min(t + w, b), Pen.Color);
+        FillSpan(l, std::max(b - w, t), r, b, Pen.Color);
+        FillSpan(l, t, std::min(l + w, r), b, Pen.Color);
+        FillSpan(std::max(r - w, l), t, r, b, Pen.Color);
+        return;
     }
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            if (x < l + w || x >= r - w || y < t + w || y >= b - w) Plot(x, y, Pen.Color, Pen.Mode);
 }
 
 void QImageCanvas::LineTo(int x, int y) {
