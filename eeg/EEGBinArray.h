@@ -72,10 +72,13 @@ class TEEGBinArray : public TLinearStorage {
                             int channelsNum);
     TEEGBinArray(Prepared&& prepared, const std::vector<std::string>& expFiles);
 
+    // A used lead as the getters apply it: a value farther than limit from the mean counts as
+    // the mean, and the distance is multiplied by scale, 1 / (3 sd).
     struct UsedLead {
         std::size_t column;
         double mean;
-        double stDev;
+        double limit;
+        double scale;
     };
     void CollectUsedLeads();
     void CheckRow(std::int64_t sample) const;

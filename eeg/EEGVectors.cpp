@@ -19,13 +19,12 @@ constexpr std::int32_t kStepRange = 100;
     throw Error("Error, Array out of first Bound");
 }
 
-// A value more than coef standard deviations from the mean counts as the mean (so does one
-// that is not a number); the result is in units of three standard deviations. A lead without
-// spread has every value at its mean or beyond any bound: 0 either way.
-inline double Scaled(double v, double mean, double stDev, double coef) {
-    if (stDev == 0.0) return 0.0;
-    if (!(std::abs(v - mean) / stDev <= coef)) v = mean;
-    return (v - mean) / (3 * stDev);
+// The distance of v from the mean in units of three standard deviations; a value farther than
+// the limit (OutlierCoef standard deviations) counts as the mean, and so does one that is not a
+// number.
+inline double Scaled(float v, double mean, double limit, double scale) {
+    const double d = static_cast<double>(v) - mean;
+    return std::abs(d) <= limit ? d * scale : 0.0;
 }
 
 }  // namespace
@@ -44,7 +43,12 @@ void TEEGBinArray::CollectUsedLeads() {
     fUsed.clear();
     for (std::size_t j = 0; j < fLeads.Count(); ++j) {
         const TLeadEEG& lead = fLeads[j];
-        if (lead.Used()) fUsed.push_back({j, lead.fMean, lead.fStDev});
+        if (!lead.Used()) continue;
+        // A lead without spread has every value at its mean or beyond any bound: 0 either way.
+        if (lead.fStDev == 0.0)
+            fUsed.push_back({j, lead.fMean, -1.0, 0.0});
+        else
+            fUsed.push_back({j, lead.fMean, fOutlierCoef * lead.fStDev, 1.0 / (3 * lead.fStDev)});
     }
 }
 
@@ -109,7 +113,7 @@ void TEEGBinArray::GetVectorZ(std::int64_t sample, TArray1D& result) {
     const auto row = static_cast<std::uint64_t>(sample);
     for (std::size_t k = 0; k < fUsed.size(); ++k) {
         const UsedLead& u = fUsed[k];
-        result[k] = Scaled(At(row, u.column), u.mean, u.stDev, fOutlierCoef);
+        result[k] = Scaled(At(row, u.column), u.mean, u.limit, u.scale);
     }
 }
 
@@ -140,10 +144,7 @@ void TEEGBinArray::GetVectorSmooth(std::int64_t sample, int wndLen, TArray1D& re
         const double weight = fSmoothArray[static_cast<std::size_t>(k)];
         for (std::size_t k2 = 0; k2 < fUsed.size(); ++k2) {
             const UsedLead& u = fUsed[k2];
-            if (u.stDev == 0.0) continue;
-            double v = At(row, u.column);
-            if (!(std::abs(v - u.mean) / u.stDev <= fOutlierCoef)) v = u.mean;
-            result[k2] += (v - u.mean) * weight / (3 * u.stDev);
+            result[k2] += Scaled(At(row, u.column), u.mean, u.limit, u.scale) * weight;
         }
     }
 }
