@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: first the optimised build, then the
-# same suite under AddressSanitizer + UndefinedBehaviorSanitizer.
+# same suite under AddressSanitizer + UndefinedBehaviorSanitizer, then a bounded run of every
+# fuzz target (scripts/fuzz.sh).
 #   scripts/test.sh               everything (what CI runs)
 #   scripts/test.sh --quick       optimised build only
-#   scripts/test.sh --sanitize    sanitizer build only
+#   scripts/test.sh --sanitize    sanitizer build and fuzzing only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,4 +38,7 @@ if [ "$mode" != quick ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+fi
+if [ "$mode" != quick ]; then
+  bash scripts/fuzz.sh
 fi
