@@ -46,9 +46,11 @@
 // (texts in neural/NeuralTypes.h); hardware traps stay off.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "neural/Layer.h"
@@ -57,7 +59,14 @@
 #include "neural/Subnet.h"
 #include "numerics/Types.h"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace vexa {
+
+class TXmlDocument;
+class TXmlElement;
 
 class TNeuronalNet {
   public:
@@ -125,6 +134,31 @@ class TNeuronalNet {
     double InWeight() const { return fInWeight; }
     void SetInWeight(double InitWeight) { fInWeight = InitWeight; }
 
+    // The two file forms and the structure text (StreamFormat.cpp, XmlFormat.cpp,
+    // StructureText.cpp). A load reads the whole file into a new network first and takes its
+    // content only when everything was read and checked, so a failed load changes nothing; a
+    // save replaces the file only once all of it is written. Errors name the file.
+    std::string SaveToStream() const;  // the ".net" bytes
+    void LoadFromStream(std::string_view Stream, const std::string& SourceName);
+    void SaveToStreamFile(const std::string& FileName) const;
+    void LoadFromStreamFile(const std::string& FileName);
+    void SaveToXML(const std::string& NetXMLFile) const;
+    void LoadFromXML(const std::string& NetXMLFile);
+    void LoadFromXMLText(std::string_view Text, const std::string& SourceName);
+    // Name=value lines: the network, its subnets, its layers.
+    std::vector<std::string> GetStructureText() const;
+
+  protected:
+    // A kind of network that keeps more than the network in its XML file overrides these.
+    // SaveXMLAdditions gives attributes and child elements to an empty root element; the file
+    // has them after the network's own, and they are written in the same file write.
+    // ReadXMLAdditions reads and checks the additions of a file whose network has been read into
+    // Loaded, not yet into this network; it may raise, and then nothing has changed. What it
+    // returns runs right after this network has taken Loaded's content and must not raise.
+    virtual void SaveXMLAdditions(pugi::xml_node Root) const;
+    virtual std::function<void()> ReadXMLAdditions(const TXmlElement& Root,
+                                                   const TNeuronalNet& Loaded);
+
   private:
     friend class TLayer;
     friend class TNeuron;
@@ -133,6 +167,9 @@ class TNeuronalNet {
     // Every cell of the network forgets the released source cell (or all cells of a layer).
     void ForgetSourceCell(const TLayer& layer, int index);
     void ForgetSourceLayer(const TLayer& layer);
+    // Exchanges everything but the owner with From: name, defaults, layers and subnets.
+    void TakeContent(TNeuronalNet& From);
+    void LoadXMLDocument(const TXmlDocument& Document);
 
     void* fOwner;
     std::string fName = "Net1";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every fuzz target (fuzz/<name>_fuzz.cpp) with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/, and runs each one for a bounded time from its seed
-# corpus (written by fuzz/<name>_seeds.cpp when there is one). Fails on the first crash, leak,
+# corpus (written by fuzz/<name>_seeds.cpp when there is one) and the committed seeds in
+# fuzz/corpus/<name>/. Fails on the first crash, leak,
 # sanitizer report or hang; the input that caused it is kept in build-fuzz/artifacts/.
 #   scripts/fuzz.sh [seconds-per-target]     (default: $FUZZ_SECONDS or 30)
 set -euo pipefail
@@ -28,8 +29,11 @@ for source in fuzz/*_fuzz.cpp; do
   if [ -x "$dir/fuzz/${stem}_seeds" ]; then
     "$dir/fuzz/${stem}_seeds" "$corpus"
   fi
+  # Committed seeds (fuzz/corpus/<stem>/) are read but never written to.
+  seeds=()
+  [ -d "fuzz/corpus/$stem" ] && seeds=("fuzz/corpus/$stem")
   echo "== $target: ${seconds}s"
-  "$dir/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$dir/fuzz/$target" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-"
 done
 rm -rf "$TMPDIR"
