@@ -203,7 +203,7 @@ struct LearnSetup {
         model = BuildModel(centres);
         reference = std::make_unique<Reference>(model);
         TLayer& out = *model.electrodesT1;
-        out.SetStatCount(100);
+        out.SetStatCount(300);  // the statistics period of the learning run by default
         out.SetOnCalcLearnStat([this](TLayer& layer, std::int64_t) {
             statSink += layer.GetAvgResStat(TParamType::ptD, TStatType::stR) +
                         layer.GetAvgResStat(TParamType::ptErr, TStatType::stMean);

@@ -231,13 +231,17 @@ void TLayer::SendBackGroup(int begin, int end) {
             throw;
         }
         const double* weights = cell.fConnections.Weights().data();
+        const double* next =
+            i + 1 < end ? fNeurons[static_cast<std::size_t>(i + 1)]->fConnections.Weights().data()
+                        : weights;
         std::int64_t halvings = 0;
         bool fault = false;
         for (std::size_t k = 0; k < channels; ++k) {
             const double sigma = cell.fSigma[k];
             if (sigma == 0) continue;
             if (sigma >= kErrorCeiling) halvings += n;
-            fault |= kernels::AddScaled(row + k * static_cast<std::size_t>(n), weights, sigma, n);
+            fault |=
+                kernels::AddScaled(row + k * static_cast<std::size_t>(n), weights, sigma, n, next);
         }
         if (fault) {
             // Start again from the sources' own values: the cells before this one pass their

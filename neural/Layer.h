@@ -170,7 +170,7 @@ class TLayer {
     TOnCalcStat fOnCalcActStat, fOnCalcLearnStat;
     std::vector<std::unique_ptr<TNeuron>> fNeurons;
     std::vector<TLayer*> fInputLayers;
-    std::vector<double> fSourceActivations;  // scratch of the forward pass
+    std::vector<double> fSourceActivations;  // scratch of the forward pass and weight update
     std::vector<double> fSourceSigmas;       // scratch of the backward pass
     std::vector<double> fDraws, fChanges;    // scratch of the weight update
 };

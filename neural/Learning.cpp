@@ -101,15 +101,13 @@ void TLayer::LearnGroup(int begin, int end) {
     for (int i = begin; i < end; ++i) {
         TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
         const double nuE = cell.fNu * LearningError(cell);
-        // One draw per connection in connection order, whatever the noise amplitude. The
-        // generator is copied so that its state stays in registers while drawing.
+        // One draw per connection in connection order, whatever the noise amplitude; the
+        // cell's arrays stream in meanwhile.
         const RandomGenerator before = random;
-        RandomGenerator local = random;
-        for (std::size_t t = 0; t < size; ++t)
-            fDraws[t] = local.Random();
-        random = local;
         double* weights = cell.fConnections.Weights().data();
         double* moments = cell.fConnections.MomentWs().data();
+        kernels::Draws(random, fDraws.data(), n, weights, moments,
+                       cell.fConnections.DeltaWs().data());
         if (kernels::WeightChanges(fSourceActivations.data(), weights, moments, fDraws.data(), nuE,
                                    cell.fMu, cell.fNoise, fChanges.data(), n)) {
             // Cell by cell from the same draws: it raises at the connection that failed,

@@ -23,15 +23,55 @@ inline bool AnyNonFinite(std::uint64_t flags) {
     return (flags >> 63) != 0;
 }
 
-// x[t] := x[t] + s * w[t]: one error passed back through n connections.
-inline bool AddScaled(double* __restrict x, const double* __restrict w, double s, int n) {
+// Doubles per cache line: the loops below touch memory ahead one line per this many elements.
+inline constexpr int kLine = 8;
+
+// Asks for the line at p ahead of its use, so that the next row streams in while this one is
+// worked on (one stream at a time leaves most of the memory bandwidth unused).
+inline void Prefetch(const double* p) {
+    __builtin_prefetch(p, 0, 2);
+}
+
+// x[t] := x[t] + s * w[t]: one error passed back through n connections. `next` is the row of
+// the same length to be read after this one (or w itself).
+inline bool AddScaled(double* __restrict x, const double* __restrict w, double s, int n,
+                      const double* next) {
     std::uint64_t flags = 0;
-    for (int t = 0; t < n; ++t) {
+    int t = 0;
+    for (; t + kLine <= n; t += kLine) {
+        Prefetch(next + t);
+        for (int j = t; j < t + kLine; ++j) {
+            const double v = x[j] + s * w[j];
+            x[j] = v;
+            flags |= NonFiniteFlag(v);
+        }
+    }
+    for (; t < n; ++t) {
         const double v = x[t] + s * w[t];
         x[t] = v;
         flags |= NonFiniteFlag(v);
     }
     return AnyNonFinite(flags);
+}
+
+// Fills r with n uniform draws of the generator, in order. Drawing is bound by the
+// generator's chain of dependent steps, not by memory, so meanwhile the rows a, b and c are
+// asked for, one line per line of draws.
+template <class Generator>
+void Draws(Generator& random, double* __restrict r, int n, const double* a, const double* b,
+           const double* c) {
+    Generator local = random;  // kept in registers while drawing
+    int t = 0;
+    for (; t + kLine <= n; t += kLine) {
+        Prefetch(a + t);
+        Prefetch(b + t);
+        Prefetch(c + t);
+        for (int j = t; j < t + kLine; ++j)
+            r[j] = local.Random();
+    }
+    for (; t < n; ++t)
+        r[t] = local.Random();
+    random = local;
 }
 
 // The weight changes of one cell: change[t] := x[t] * nuE + m[t] * mu + (2 r[t] - 1) * noise.
