@@ -3,9 +3,9 @@
 // back-propagation pass). A cell owns at most one TNeuroStat and one TOutputStat; only output
 // cells are ever fed.
 //
-// This header holds the fields and the operations the forward pass needs (creation, restart,
-// the activation case); the learning-side feeding and the derived statistics build on the same
-// fields.
+// Nothing here is virtual: the caller picks the object by the cell's type (an output cell's
+// TOutputStat when it has one, else its TNeuroStat), and TOutputStat hides the operations it
+// extends.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,31 @@
 namespace vexa {
 
 class TNeuron;
+
+// Which statistic of a series GetStat gives. Ordinals are part of the model's interface.
+enum class TStatType : std::uint8_t {
+    stVariance,
+    stMean,
+    stMax,
+    stMin,
+    stR,
+    stMaxAbs,
+    stMinAbs,
+    stCountCases
+};
+
+// Which series of a cell GetStat reads: its error, weighted sum, activation or target.
+enum class TParamType : std::uint8_t { ptErr, ptS, ptY, ptD };
+
+// Sets of the two enumerations, bit n standing for the member of ordinal n.
+using TStat = std::uint8_t;
+using TParamStat = std::uint8_t;
+
+namespace msg {
+inline constexpr const char* kStatOfHidden = "Statistics type not Found for hidden neuron";
+inline constexpr const char* kStatMath = "Math Error calculating statistics";
+inline constexpr const char* kNoStatCell = "Not found neuron with stat object";
+}  // namespace msg
 
 class TNeuroStat {
   public:
@@ -26,7 +51,19 @@ class TNeuroStat {
 
     void StartAct();
     void StartLearn();
+    // A stopped object keeps its sums, takes no cases and reports NaN.
+    void Pause() { flStat = false; }
+    void Continue() { flStat = true; }
+
+    // One case: the cell's activation and weighted sum / its error summed over the channels.
     void CalcStatActivation();
+    void CalcStatLearn();
+
+    // NaN while stopped. ptD raises (a plain cell has no target); a statistic whose
+    // arithmetic fails (a mean of no cases) raises the floating-point error.
+    double GetStat(TParamType ParamType, TStatType StatType) const;
+    static double ResStat(double Sum, double SumSquare, double MaxVal, double MinVal, double MinAbs,
+                          std::int64_t N, TStatType StatType);
 
     static constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
@@ -50,9 +87,16 @@ class TOutputStat : public TNeuroStat {
   public:
     TOutputStat(TNeuron& Owner, bool StartStat);
 
-    // Restarts the error and the target fields (hides the base's on purpose: nothing here is
-    // virtual, the caller picks the object by the cell's type).
+    // Restarts the error and the target fields.
     void StartLearn();
+    // Also takes the target and its product with the activation.
+    void CalcStatLearn();
+
+    // As the base, plus ptD and the correlation of target and activation (stR). Any failing
+    // arithmetic raises "Math Error calculating statistics".
+    double GetStat(TParamType ParamType, TStatType StatType) const;
+    double ResStat(double Sum, double SumSquare, double MaxVal, double MinVal, double MinAbs,
+                   double SumDY, std::int64_t N, TStatType StatType) const;
 
     double fMaxD = -kMaxDouble, fMinD = kMaxDouble;
     double fSumD = 0, fSumSquareD = 0;

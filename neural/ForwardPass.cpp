@@ -182,10 +182,24 @@ void TLayer::ActivateGroup(int begin, int end) {
 void TLayer::CountActivationCase() {
     ++fNumStatAct;
     if (fNumStatAct != fStatCount) return;
-    if (fOnCalcActStat) fOnCalcActStat(*this, fNumStatAct);
-    // A back-propagation pass is about to close the learning window of the same step: keep
-    // the activation sums for it.
-    if (fNumStatLearn + 1 != fNumStatAct) SetStatActOn();
+    auto restart = [this] {
+        // A back-propagation pass is about to close the learning window of the same step:
+        // keep the activation sums for it.
+        if (fNumStatLearn + 1 != fNumStatAct) SetStatActOn();
+    };
+    if (fOnCalcActStat) {
+        // A copy: the handler may replace the layer's event while it runs.
+        const TOnCalcStat handler = fOnCalcActStat;
+        try {
+            handler(*this, fNumStatAct);
+        } catch (...) {
+            // A failing handler must not leave the window full, or it would never report
+            // again.
+            restart();
+            throw;
+        }
+    }
+    restart();
 }
 
 TArray1D TLayer::GetS() const {

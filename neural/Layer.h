@@ -109,6 +109,32 @@ class TLayer {
     // other cells' TNeuroStat) is restarted, or created started.
     void SetStatActOn();
     void SetStatLearnOn();
+    // Pause / Continue on every statistics object of the cells.
+    void SetStatPause();
+    void SetStatContinue();
+    // Cells that keep statistics: output cells with their TOutputStat, other cells with their
+    // TNeuroStat. GetResStat gives one statistic per such cell, in cell order;
+    // GetAvgResStat the mean of their absolute values (raises when no cell keeps any).
+    int CountStat() const;
+    TArray1D GetResStat(TParamType Param, TStatType Stat) const;
+    double GetAvgResStat(TParamType Param, TStatType Stat) const;
+
+    // Errors and learning. SetErrorFunctionType reaches the output cells only.
+    void SetErrorFunctionType(TErrorFunctionType efType);
+    void InitSigma();
+    // Every cell in index order passes its errors back to its sources (an output cell first
+    // forms its own error from its target); then one learning case is counted.
+    void SendBackSigma();
+    // The weight update of every cell in index order.
+    void Learn();
+    // Fresh random weights at InWeight for every cell.
+    void InitWeights();
+    // Mean over the cells of the absolute error summed over channels (0 / 0 raises).
+    double GetSigma() const;
+    TArray1D GetSigmas() const;
+    // Largest absolute error relative to the target (output cells) or the activation (other
+    // cells), a zero reference counting as 1e-5; 0 for a layer without cells.
+    double GetMaxVarErr();
 
   private:
     friend class TNeuronalNet;
@@ -118,6 +144,14 @@ class TLayer {
     // time.
     void ActivateGroup(int begin, int end);
     void CountActivationCase();
+    // Cells [begin, end) read the same cells of other layers: their errors are gathered once
+    // and passed back together, with the same sums, order and faults as cell by cell.
+    void SendBackGroup(int begin, int end);
+    void CountLearningCase();
+    // Nu := Nu x 0.5, Times times, then pushed to the cells.
+    void HalveNu(std::int64_t Times);
+    // Cells [begin, end) read the same cells: the sources' activations are gathered once.
+    void LearnGroup(int begin, int end);
     // The cells this layer's type lets receive connections, or a raise when one may not.
     std::vector<TNeuron*> CellsToConnect(const TLayer& source) const;
     void Renumber(int from);
@@ -136,7 +170,9 @@ class TLayer {
     TOnCalcStat fOnCalcActStat, fOnCalcLearnStat;
     std::vector<std::unique_ptr<TNeuron>> fNeurons;
     std::vector<TLayer*> fInputLayers;
-    std::vector<double> fSourceActivations;  // scratch of the forward pass
+    std::vector<double> fSourceActivations;  // scratch of the forward pass and weight update
+    std::vector<double> fSourceSigmas;       // scratch of the backward pass
+    std::vector<double> fDraws, fChanges;    // scratch of the weight update
 };
 
 }  // namespace vexa

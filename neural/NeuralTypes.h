@@ -115,6 +115,12 @@ inline constexpr const char* kManageLayerConnect =
 inline constexpr const char* kSetInputs =
     "(Proc SetInput) Нельзя загружать входные данные не во входной слой или входной вектор "
     "слишком большой";
+inline constexpr const char* kSetTarget =
+    "(Proc SetInput) Нельзя загружать выходные данные не в выходной слой, или выходной ывектор "
+    "слишком большой";
+inline constexpr const char* kTargetToNonOutput =
+    "Попытка записать целевое значение в  не выходной нейрон";
+inline constexpr const char* kSendSigma = "Error Sending back Error in proc SendSigma";
 inline constexpr const char* kSigmaIndex = "Index of sigma in neuron out of bound! ";
 inline constexpr const char* kOverflow = "Floating point overflow";
 inline constexpr const char* kZeroDivide = "Floating point division by zero";

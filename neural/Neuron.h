@@ -37,6 +37,12 @@ class TConnect {
     bool Modified() const;
     void SetModified(bool value) const;
 
+    // Passes error Sigma of channel NumSubnet back to the source: an error of 1000 or more
+    // first halves the receiving cell's layer's Nu (pushed to its cells); the source's channel
+    // then grows by Sigma x Weight. Any failure raises "Error Sending back Error in proc
+    // SendSigma".
+    void SendSigma(int NumSubnet, double Sigma) const;
+
   private:
     std::size_t Checked() const;
     TNeuron* fNeuron;
@@ -171,6 +177,17 @@ class TNeuron {
     // Fresh random weights at the layer's InWeight, momentum and last change 0.
     void InitWeights();
 
+    // Errors and learning. InitSigma zeroes every channel. SendBackSigma: an output cell first
+    // writes its error (by its error function) into the channels of its subnets; every cell
+    // then multiplies its channels by its derivative, an output cell records a learning case,
+    // and each non-zero channel passes back through every input connection (TConnect::
+    // SendSigma). learn: the delta rule with momentum and noise, E being the sum of the
+    // channels of the cell's subnets, one draw of the process-wide generator per connection;
+    // a context input cell reads a context output source's previous activation.
+    void InitSigma();
+    void SendBackSigma();
+    void learn();
+
     // Subnet membership, kept on both sides.
     const std::vector<TSubnet*>& SubNets() const { return fSubNets; }
     bool InSubnet(const TSubnet& SubNet) const;
@@ -186,6 +203,7 @@ class TNeuron {
     friend class TLayer;
     friend class TSubnet;
     friend class TNeuronalNet;
+    friend class TConnect;
 
     bool SumsInputs() const {
         return fCellType != TCellType::clInput && fCellType != TCellType::clManage;
@@ -194,6 +212,14 @@ class TNeuron {
     void ActivateWithSum(double sum);
     void CheckCanReceive() const;
     void CheckSameNet(const TNeuron& other) const;
+    // The steps of SendBackSigma before anything is passed on: the output error, the
+    // derivative, the statistics case.
+    void PrepareSigmas();
+    // Passes every non-zero channel back through every connection, in connection order;
+    // HalveRate says whether errors of 1000 or more halve the layer's Nu.
+    void PassSigmasBack(bool HalveRate);
+    // One connection's SendSigma with source and weight given.
+    void PassSigma(TNeuron& Source, double Weight, int NumSubnet, double Sigma);
 
     TLayer* fLayer;
     std::int32_t fIndex = 0;

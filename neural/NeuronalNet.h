@@ -112,6 +112,17 @@ class TNeuronalNet {
     // Feeds an input layer and activates its cells; values beyond its cells are ignored.
     void SetInputs(TLayer& Layer, const TArray1D& ArrInput);
 
+    // Learning. SetTarget gives the output cells of an output layer their targets (values
+    // beyond its cells are ignored). BackPropError clears every error, then passes errors
+    // back layer by layer from the last to the first. Learn updates the weights of the
+    // layers from the last down to index 1 (layer 0 never learns).
+    void SetTarget(TLayer& Layer, const TArray1D& ArrOutput);
+    void InitSigma();
+    void BackPropError();
+    void Learn();
+    // Fresh random weights for every layer in order.
+    void InitWeights();
+
     // Defaults for new layers.
     const std::string& Name() const { return fName; }
     void SetName(std::string v) { fName = std::move(v); }

@@ -49,6 +49,8 @@ class TSubnet {
     void SetAllNeurons(TSetting Setting);
     // Every member but output and manage cells connects to Neuron (dropping an old one).
     void ConnectToNeuron(TNeuron& Neuron);
+    // Fresh random weights for every member in joining order (each at its layer's InWeight).
+    void InitWeights();
 
     // Parameters the subnet can push to its members; the engine never sets them.
     const std::string& Name() const { return fName; }

@@ -1,0 +1,147 @@
+// The weight update (delta rule with momentum and weight noise, and the context rule) and the
+// random initialisation of weights above the cell.
+#include <cmath>
+
+#include "neural/NeuronalNet.h"
+#include "neural/RowKernels.h"
+#include "numerics/Random.h"
+
+namespace vexa {
+
+namespace {
+
+// The error a cell learns from: the sum of its channels of the subnets it belongs to, each
+// read through the checked accessor.
+double LearningError(const TNeuron& cell) {
+    double e = 0;
+    for (const TSubnet* subnet : cell.SubNets())
+        e += cell.GetSigma(subnet->NumSubNet());
+    return e;
+}
+
+// The weight change of one connection, or the fault a trapping FPU would have raised.
+void CheckChange(double change, double weight) {
+    if (std::isnan(change) || std::isnan(weight)) throw MathError(msg::kInvalidOp);
+    if (std::isinf(change) || std::isinf(weight)) throw MathError(msg::kOverflow);
+}
+
+}  // namespace
+
+// ---- one cell ----
+
+void TNeuron::learn() {
+    const double nuE = fNu * LearningError(*this);
+    const bool contextInput = fCellType == TCellType::clContextInput;
+    RandomGenerator& random = GlobalRandom();
+    double* weights = fConnections.Weights().data();
+    double* moments = fConnections.MomentWs().data();
+    double* deltas = fConnections.DeltaWs().data();
+    for (const TSourceRun& run : fConnections.Runs()) {
+        const std::unique_ptr<TNeuron>* sources = run.Layer->fNeurons.data() + run.First;
+        for (int t = 0; t < run.Count; ++t) {
+            TNeuron& source = *sources[t];
+            const std::size_t k = static_cast<std::size_t>(run.Start + t);
+            // A context input cell summed its context source's activation of the previous
+            // step, which the source has since moved to OldActivation.
+            const bool context = contextInput && source.fCellType == TCellType::clContextOutput;
+            const double x = context ? source.fOldActivation : source.fActivation;
+            const double change = x * nuE + moments[k] * fMu + (2 * random.Random() - 1) * fNoise;
+            const double weight = weights[k] + change;
+            CheckChange(change, weight);
+            deltas[k] = change;
+            weights[k] = weight;
+            moments[k] = change;
+            if (context) source.fOldActivation = source.fActivation;
+        }
+    }
+}
+
+// ---- a layer ----
+
+void TLayer::Learn() {
+    const int count = NeuronCount();
+    int i = 0;
+    while (i < count) {
+        TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
+        // The context rule writes to its sources: such cells go alone.
+        if (cell.CellType() == TCellType::clContextInput || cell.Connections().Empty()) {
+            cell.learn();
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < count) {
+            const TNeuron& next = *fNeurons[static_cast<std::size_t>(end)];
+            if (next.CellType() == TCellType::clContextInput ||
+                !next.Connections().SameSources(cell.Connections()))
+                break;
+            ++end;
+        }
+        LearnGroup(i, end);
+        i = end;
+    }
+}
+
+void TLayer::LearnGroup(int begin, int end) {
+    // Learning reads the sources' activations and changes none of them (only the context
+    // rule would, and it is not used here), so they are gathered once for the group.
+    const TNeuron& first = *fNeurons[static_cast<std::size_t>(begin)];
+    const int n = first.ConnectionCount();
+    const auto size = static_cast<std::size_t>(n);
+    fSourceActivations.resize(size);
+    fDraws.resize(size);
+    fChanges.resize(size);
+    for (const TSourceRun& run : first.Connections().Runs()) {
+        const std::unique_ptr<TNeuron>* sources = run.Layer->fNeurons.data() + run.First;
+        double* out = fSourceActivations.data() + run.Start;
+        for (int t = 0; t < run.Count; ++t)
+            out[t] = sources[t]->fActivation;
+    }
+    RandomGenerator& random = GlobalRandom();
+    for (int i = begin; i < end; ++i) {
+        TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
+        const double nuE = cell.fNu * LearningError(cell);
+        // One draw per connection in connection order, whatever the noise amplitude; the
+        // cell's arrays stream in meanwhile.
+        const RandomGenerator before = random;
+        double* weights = cell.fConnections.Weights().data();
+        double* moments = cell.fConnections.MomentWs().data();
+        kernels::Draws(random, fDraws.data(), n, weights, moments,
+                       cell.fConnections.DeltaWs().data());
+        if (kernels::WeightChanges(fSourceActivations.data(), weights, moments, fDraws.data(), nuE,
+                                   cell.fMu, cell.fNoise, fChanges.data(), n)) {
+            // Cell by cell from the same draws: it raises at the connection that failed,
+            // leaving the ones before it changed.
+            random = before;
+            cell.learn();
+            continue;
+        }
+        kernels::ApplyChanges(weights, moments, cell.fConnections.DeltaWs().data(), fChanges.data(),
+                              n);
+    }
+}
+
+void TLayer::InitWeights() {
+    for (const auto& cell : fNeurons)
+        cell->InitWeights();
+}
+
+// ---- the network and subnets ----
+
+void TNeuronalNet::Learn() {
+    // Layer 0 never learns: both users put their manage layer there.
+    for (int i = LayerCount() - 1; i >= 1; --i)
+        fLayers[static_cast<std::size_t>(i)]->Learn();
+}
+
+void TNeuronalNet::InitWeights() {
+    for (const auto& layer : fLayers)
+        layer->InitWeights();
+}
+
+void TSubnet::InitWeights() {
+    for (TNeuron* cell : fNeurons)
+        cell->InitWeights();
+}
+
+}  // namespace vexa
