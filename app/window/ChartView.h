@@ -1,0 +1,72 @@
+// The quality chart on screen: draws the chart model (its title lines, the left "R" and right
+// "Err" axes and the series in its list) and follows every change of it. Series leave the
+// view when they leave the model's list; the model keeps their points.
+#pragma once
+
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "runs/ChartModel.h"
+
+namespace vexa {
+
+// Spaces the ticks of every value axis of the chart at round steps (1, 2 or 5 times a power of
+// ten) as dense as its plot area lets the labels stand apart. Called whenever a range or the
+// plot size changes.
+void FitTicks(QChart& chart);
+
+class TChartView : public QChartView, private TChartObserver {
+    Q_OBJECT
+  public:
+    TChartView(TChartModel& model, QWidget* parent = nullptr);
+    ~TChartView() override;
+
+    TChartModel& Model() const { return model_; }
+    QValueAxis* AxisX() const { return axisX_; }
+    QValueAxis* AxisLeft() const { return axisLeft_; }
+    QValueAxis* AxisRight() const { return axisRight_; }
+    // The drawn counterpart of a series in the model's list; nullptr for any other.
+    QLineSeries* Shown(const TChartSeries& series) const;
+
+    // Called with every key pressed while the chart has the focus.
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void SeriesAdded(const TChartSeries& series) override;
+    void AllSeriesRemoved() override;
+    void PointInserted(const TChartSeries& series, std::size_t index) override;
+    void SeriesCleared(const TChartSeries& series) override;
+    void LayoutChanged() override;
+
+    // The smallest and largest finite value seen.
+    struct TExtent {
+        double Min;
+        double Max;
+        TExtent();
+        void Add(double v);
+    };
+
+    void ApplyAxis(QValueAxis* axis, const TChartAxis& settings);
+    // Automatic axes span the data of the series drawn against them: the extents grow with
+    // each point and are recounted only when series leave or are emptied.
+    void Extend(const TChartSeries& series, const TChartPoint& point);
+    void RecountExtents();
+    void ApplyRanges();
+
+    TChartModel& model_;
+    QValueAxis* axisX_;
+    QValueAxis* axisLeft_;
+    QValueAxis* axisRight_;
+    std::vector<std::pair<const TChartSeries*, QLineSeries*>> shown_;
+    TExtent x_, left_, right_;
+};
+
+}  // namespace vexa
