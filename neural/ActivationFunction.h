@@ -1,6 +1,9 @@
 // The six activation functions of a cell and their derivatives.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "neural/NeuralTypes.h"
 
 namespace vexa {
@@ -15,5 +18,34 @@ struct TActivationValue {
 // with the floating-point fault's text, as a trapping FPU would.
 TActivationValue ApplyActivationFunction(TActivationFunctionType f, double S, double Alfa,
                                          double Thresold);
+
+// The last result of ApplyActivationFunction, for cells whose values repeat: the input cells
+// of a layer mostly hold one of two values, and a word network's thousands of them would
+// otherwise compute the same hyperbolic tangent again and again. Arguments are compared bit
+// for bit (0 and -0 differ), so the result is exactly the function's; a call that raises is
+// not kept.
+class TActivationMemo {
+  public:
+    TActivationValue Apply(TActivationFunctionType f, double S, double Alfa, double Thresold) {
+        const Key key{std::bit_cast<std::uint64_t>(S), std::bit_cast<std::uint64_t>(Alfa),
+                      std::bit_cast<std::uint64_t>(Thresold), f};
+        if (fValid && key == fKey) return fValue;
+        const TActivationValue value = ApplyActivationFunction(f, S, Alfa, Thresold);
+        fKey = key;
+        fValue = value;
+        fValid = true;
+        return value;
+    }
+
+  private:
+    struct Key {
+        std::uint64_t S, Alfa, Thresold;
+        TActivationFunctionType F;
+        bool operator==(const Key&) const = default;
+    };
+    Key fKey{};
+    TActivationValue fValue;
+    bool fValid = false;
+};
 
 }  // namespace vexa

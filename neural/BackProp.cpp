@@ -1,6 +1,7 @@
 // The backward pass: targets, the error of an output cell, errors passed back through the
 // connections channel by channel, the rate guard of the error ceiling, the learning-case
 // window, and a layer's error measures.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -84,8 +85,11 @@ void TNeuron::PassSigma(TNeuron& Source, double Weight, int NumSubnet, double Si
 // ---- one cell ----
 
 void TNeuron::InitSigma() {
-    for (double& sigma : fSigma)
-        sigma = 0;
+    // One channel is the usual case: a store instead of a call to fill memory.
+    if (fSigma.size() == 1)
+        fSigma[0] = 0;
+    else
+        std::fill(fSigma.begin(), fSigma.end(), 0.0);
 }
 
 void TNeuron::PrepareSigmas() {

@@ -72,7 +72,10 @@ void TNeuron::CalcS() {
 
 void TNeuron::Spyke() {
     fOldActivation = fActivation;
-    const TActivationValue v = ApplyActivationFunction(fActivationFunction, fS, fAlfa, fThresold);
+    // Cells that hold a value (input and manage cells) repeat a few values across the layer.
+    const TActivationValue v =
+        SumsInputs() ? ApplyActivationFunction(fActivationFunction, fS, fAlfa, fThresold)
+                     : fLayer->fHeldActivation.Apply(fActivationFunction, fS, fAlfa, fThresold);
     fActivation = v.Activation;
     fDerivate = v.Derivate;
     const double context = fContextAct * fForceContext + v.Activation;

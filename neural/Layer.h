@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "neural/ActivationFunction.h"
 #include "neural/NeuralTypes.h"
 #include "neural/Neuron.h"
 #include "numerics/Types.h"
@@ -173,6 +174,7 @@ class TLayer {
     std::vector<double> fSourceActivations;  // scratch of the forward pass and weight update
     std::vector<double> fSourceSigmas;       // scratch of the backward pass
     std::vector<double> fDraws, fChanges;    // scratch of the weight update
+    TActivationMemo fHeldActivation;         // for the cells that hold a value
 };
 
 }  // namespace vexa

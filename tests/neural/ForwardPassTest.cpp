@@ -252,6 +252,46 @@ TEST(NetworkPassTest, SetInputsShortAndLongVectors) {
     EXPECT_EQ(hidden.Neuron(0).S(), 0);
 }
 
+TEST(NetworkPassTest, HeldValuesTakeTheFunctionOfTheirOwnArguments) {
+    // Input cells mostly repeat one value after another; each must still get exactly its own
+    // function of its own value and parameters, whatever the cell before it held.
+    TNeuronalNet net;
+    TLayer& input = net.AddLayer(InputL);
+    input.CreateNeurons(6);
+    input.SetActivationFunction(afHtanh);
+    input.SetAlfa(0.5);
+    input.SetAllNeurons({TSettingItem::sAFType, TSettingItem::sAlfa});
+    input.Neuron(3).SetAlfa(2);
+    input.Neuron(5).SetActivationFunction(afSigmoid);
+    auto expectOwnFunction = [&] {
+        for (const auto& cell : input.Neurons()) {
+            SCOPED_TRACE(cell->Index());
+            const TActivationValue v =
+                ApplyActivationFunction(cell->ActivationFunction(), cell->S(), cell->Alfa(), 0);
+            EXPECT_EQ(cell->StoredActivation(), v.Activation);
+            EXPECT_EQ(cell->Derivate(), v.Derivate);
+        }
+    };
+    net.SetInputs(input, {-1, -1, 1, 1, 1, 1});
+    expectOwnFunction();
+    net.Activate();
+    expectOwnFunction();
+    EXPECT_NE(input.Neuron(2).StoredActivation(), input.Neuron(3).StoredActivation());
+    EXPECT_NE(input.Neuron(4).StoredActivation(), input.Neuron(5).StoredActivation());
+
+    // Signed zeros stay apart; a value that raises leaves nothing behind for the next cell.
+    TNeuron& linear = input.Neuron(0);
+    linear.SetActivationFunction(afLinear);
+    linear.SetAlfa(1);
+    linear.SetInput(0.0);
+    EXPECT_FALSE(std::signbit(linear.StoredActivation()));
+    linear.SetInput(-0.0);
+    EXPECT_TRUE(std::signbit(linear.StoredActivation()));
+    EXPECT_THROW(input.Neuron(1).SetInput(std::numeric_limits<double>::quiet_NaN()), MathError);
+    input.Neuron(2).SetInput(-1);
+    EXPECT_EQ(input.Neuron(2).StoredActivation(), -std::tanh(0.25));
+}
+
 TEST(NetworkPassTest, GroupedSumsMatchOneByOneInConnectionOrder) {
     // Cells reading the same sources are summed together; the result must be exactly the
     // sum formed connection by connection. Cells with other sources, and a cell reading its
