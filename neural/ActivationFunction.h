@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "neural/NeuralTypes.h"
@@ -19,6 +20,45 @@ struct TActivationValue {
 TActivationValue ApplyActivationFunction(TActivationFunctionType f, double S, double Alfa,
                                          double Thresold);
 
+// False for an infinity or a NaN, by the exponent bits alone (no floating-point compare).
+inline bool IsFinite(double x) {
+    constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
+    return (std::bit_cast<std::uint64_t>(x) & kExponent) != kExponent;
+}
+
+// ApplyActivationFunction with the common functions worked out here, for the passes: the same
+// operations in the same order, checked once at the end. Whatever would fault, and the rarer
+// functions, go through ApplyActivationFunction, which then raises the fault.
+inline TActivationValue ActivationOf(TActivationFunctionType f, double S, double Alfa,
+                                     double Thresold) {
+    switch (f) {
+        case TActivationFunctionType::afSigmoid: {
+            const double x = -S * Alfa;
+            const double e = std::exp(x);
+            const double a = 1 / (e + 1);
+            const double d = Alfa * a * (1 - a);
+            if (IsFinite(x) & IsFinite(e) & IsFinite(d)) return {a, d};
+            break;
+        }
+        case TActivationFunctionType::afHtanh: {
+            const double x = Alfa * S;
+            const double a = std::tanh(x / 2);
+            const double d = (1 - a * a) * (Alfa / 2);
+            if (IsFinite(x) & IsFinite(d)) return {a, d};
+            break;
+        }
+        case TActivationFunctionType::afLinear: {
+            const double x = S * Alfa;
+            const double a = x - Thresold;
+            if (IsFinite(x) & IsFinite(a)) return {a, Alfa};
+            break;
+        }
+        default:
+            break;
+    }
+    return ApplyActivationFunction(f, S, Alfa, Thresold);
+}
+
 // The last result of ApplyActivationFunction, for cells whose values repeat: the input cells
 // of a layer mostly hold one of two values, and a word network's thousands of them would
 // otherwise compute the same hyperbolic tangent again and again. Arguments are compared bit
@@ -30,7 +70,7 @@ class TActivationMemo {
         const Key key{std::bit_cast<std::uint64_t>(S), std::bit_cast<std::uint64_t>(Alfa),
                       std::bit_cast<std::uint64_t>(Thresold), f};
         if (fValid && key == fKey) return fValue;
-        const TActivationValue value = ApplyActivationFunction(f, S, Alfa, Thresold);
+        const TActivationValue value = ActivationOf(f, S, Alfa, Thresold);
         fKey = key;
         fValue = value;
         fValid = true;

@@ -7,6 +7,7 @@
 
 #include "neural/NeuronalNet.h"
 #include "neural/RowKernels.h"
+#include "neural/WideKernels.h"
 
 namespace vexa {
 
@@ -18,14 +19,26 @@ constexpr double kErrorCeiling = 1000.0;
 constexpr double kRateFactor = 0.5;
 // Stands for a zero reference in GetMaxVarErr.
 constexpr double kReferenceFloor = 1e-5;
-// Above this many runs a cell is passed back cell by cell (the overlap test is quadratic).
-constexpr std::size_t kMaxRunsTogether = 8;
+
+[[noreturn]] void RaiseFault(double x) {
+    if (std::isnan(x)) throw MathError(msg::kInvalidOp);
+    throw MathError(msg::kOverflow);
+}
 
 // The value of one floating-point step, or the fault a trapping FPU would have raised.
-double Checked(double x) {
-    if (std::isnan(x)) throw MathError(msg::kInvalidOp);
-    if (std::isinf(x)) throw MathError(msg::kOverflow);
+inline double Checked(double x) {
+    if (!IsFinite(x)) [[unlikely]]
+        RaiseFault(x);
     return x;
+}
+
+// -D x log10(A) + (1 - D) x log10(1 - A) for 0 < A < 1. Both logarithms are then finite and
+// negative (or the second +0), so for the targets 0 and 1 one term is a signed zero and the sum
+// is the other term to the bit: only that logarithm is taken.
+double LogisticError(double D, double A) {
+    if (D == 0) return std::log10(1 - A);
+    if (D == 1) return -std::log10(A);
+    return -D * std::log10(A) + (1 - D) * std::log10(1 - A);
 }
 
 double OutputError(TErrorFunctionType f, double D, double A) {
@@ -40,9 +53,28 @@ double OutputError(TErrorFunctionType f, double D, double A) {
             // log10(0) divides by zero, the logarithm of a negative number is invalid.
             if (A == 0 || A == 1) throw MathError(msg::kZeroDivide);
             if (!(A > 0 && A < 1)) throw MathError(msg::kInvalidOp);
-            return Checked(-D * std::log10(A) + (1 - D) * std::log10(1 - A));
+            return Checked(LogisticError(D, A));
     }
     throw Error("Unknown error function " + std::to_string(static_cast<int>(f)));
+}
+
+// OutputError when it does not fault, worked out the same way; false where it would raise.
+bool OutputErrorIfSound(TErrorFunctionType f, double D, double A, double& e) {
+    switch (f) {
+        case TErrorFunctionType::efLinear:
+            e = D - A;
+            return IsFinite(e);
+        case TErrorFunctionType::efSquare: {
+            const double d = D - A;
+            e = std::fabs(d) * d;
+            return IsFinite(d) & IsFinite(e);
+        }
+        case TErrorFunctionType::efLogistic:
+            if (!(A > 0 && A < 1)) return false;
+            e = LogisticError(D, A);
+            return IsFinite(e);
+    }
+    return false;
 }
 
 double SumOfChannels(const TNeuron& cell) {
@@ -50,18 +82,6 @@ double SumOfChannels(const TNeuron& cell) {
     for (const double sigma : cell.Sigmas())
         sum += sigma;
     return sum;
-}
-
-// True when no two runs read the same cell, so that each source has one place in a gathered
-// row.
-bool RunsDisjoint(const TConnectionList& list) {
-    const auto runs = list.Runs();
-    for (std::size_t a = 0; a < runs.size(); ++a)
-        for (std::size_t b = a + 1; b < runs.size(); ++b)
-            if (runs[a].Layer == runs[b].Layer && runs[a].First < runs[b].First + runs[b].Count &&
-                runs[b].First < runs[a].First + runs[a].Count)
-                return false;
-    return true;
 }
 
 }  // namespace
@@ -100,12 +120,60 @@ void TNeuron::PrepareSigmas() {
     }
     for (double& sigma : fSigma)
         sigma = Checked(sigma * fDerivate);
+    FeedLearnStat();
+}
+
+void TNeuron::FeedLearnStat() {
     if (fCellType == TCellType::clOutput) {
         if (fOutputStat)
             fOutputStat->CalcStatLearn();
         else if (fStat)
             fStat->CalcStatLearn();
     }
+}
+
+void TNeuron::FeedLearnStat(const TLayer& Layer) {
+    if (fCellType == TCellType::clOutput) {
+        if (fOutputStat) {
+            if (fLastNumTrain == Layer.fLastNumTrain)
+                fOutputStat->CalcStatLearn(fActivation);
+            else
+                fOutputStat->CalcStatLearn();
+        } else if (fStat) {
+            fStat->CalcStatLearn();
+        }
+    }
+}
+
+bool TNeuron::PreparedError(bool ChannelZero, double& Sigma) const {
+    if (fSigma.size() != 1) return false;
+    double s = fSigma[0];
+    if (fCellType == TCellType::clOutput) {
+        double e;
+        if (!OutputErrorIfSound(fErrorFunctionType, fD, fActivation, e)) return false;
+        if (ChannelZero) {
+            s = e;
+        } else {
+            for (const TSubnet* subnet : fSubNets) {
+                if (subnet->NumSubNet() != 0) return false;
+                s = e;
+            }
+        }
+    }
+    Sigma = s * fDerivate;
+    return IsFinite(Sigma);
+}
+
+inline void TNeuron::SendBackUnconnected(bool NotOutput) {
+    if (fSigma.size() == 1 && (NotOutput || fCellType != TCellType::clOutput)) {
+        // Nothing to pass on: the error is only scaled.
+        const double s = fSigma[0] * fDerivate;
+        if (IsFinite(s)) {
+            fSigma[0] = s;
+            return;
+        }
+    }
+    SendBackSigma();
 }
 
 void TNeuron::PassSigmasBack(bool HalveRate) {
@@ -165,32 +233,33 @@ void TLayer::InitSigma() {
 }
 
 void TLayer::SendBackSigma() {
-    const int count = NeuronCount();
-    int i = 0;
-    while (i < count) {
-        TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
-        const TConnectionList& list = cell.Connections();
-        // A cell that reads its own layer changes errors of cells still to come (or already
-        // passed on): it goes alone, as do cells whose sources cannot be gathered in one row.
-        if (list.Empty() || list.Runs().size() > kMaxRunsTogether || list.ReadsLayer(this) ||
-            !RunsDisjoint(list)) {
-            cell.SendBackSigma();
-            ++i;
+    for (const TCellRange& range : Plan().Backward) {
+        if (range.Kind == TRangeKind::Unconnected) {
+            for (int i = range.Begin; i < range.End; ++i)
+                fNeurons[static_cast<std::size_t>(i)]->SendBackUnconnected(!range.AnyOutput);
             continue;
         }
-        int end = i + 1;
-        while (end < count) {
-            const TNeuron& next = *fNeurons[static_cast<std::size_t>(end)];
-            if (next.NumSigma() != cell.NumSigma() || !next.Connections().SameSources(list)) break;
-            ++end;
+        if (range.Kind == TRangeKind::Alone) {
+            for (int i = range.Begin; i < range.End; ++i)
+                fNeurons[static_cast<std::size_t>(i)]->SendBackSigma();
+            continue;
         }
-        SendBackGroup(i, end);
-        i = end;
+        // A group also needs one channel count.
+        int i = range.Begin;
+        while (i < range.End) {
+            const int channels = fNeurons[static_cast<std::size_t>(i)]->NumSigma();
+            int end = i + 1;
+            while (end < range.End &&
+                   fNeurons[static_cast<std::size_t>(end)]->NumSigma() == channels)
+                ++end;
+            SendBackGroup(i, end, range.ChannelZero);
+            i = end;
+        }
     }
     CountLearningCase();
 }
 
-void TLayer::SendBackGroup(int begin, int end) {
+void TLayer::SendBackGroup(int begin, int end, bool channelZero) {
     // The sources' errors are gathered into one row per channel, every cell of the group adds
     // to it, and the row is written back at the end. The sources lie in other layers, so
     // nothing else reads or writes them meanwhile.
@@ -226,7 +295,10 @@ void TLayer::SendBackGroup(int begin, int end) {
             }
         }
     };
-    for (int i = begin; i < end; ++i) {
+
+    // Cell i as SendBackSigma has it, adding to the row. False when a fault has made the group
+    // finish cell by cell: nothing is left to write back then.
+    auto passOne = [&](int i) {
         TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
         try {
             cell.PrepareSigmas();
@@ -244,8 +316,8 @@ void TLayer::SendBackGroup(int begin, int end) {
             const double sigma = cell.fSigma[k];
             if (sigma == 0) continue;
             if (sigma >= kErrorCeiling) halvings += n;
-            fault |=
-                kernels::AddScaled(row + k * static_cast<std::size_t>(n), weights, sigma, n, next);
+            fault |= kernels::AddScaledRow(row + k * static_cast<std::size_t>(n), weights, sigma, n,
+                                           next);
         }
         if (fault) {
             // Start again from the sources' own values: the cells before this one pass their
@@ -256,9 +328,74 @@ void TLayer::SendBackGroup(int begin, int end) {
             cell.PassSigmasBack(true);
             for (int r = i + 1; r < end; ++r)
                 fNeurons[static_cast<std::size_t>(r)]->SendBackSigma();
-            return;
+            return false;
         }
         HalveNu(halvings);
+        return true;
+    };
+
+    // Short rows with one channel go a block of cells at a time: the cells' errors are worked
+    // out first, without writing anything, then added to the row together, and only then do the
+    // cells take their errors and feed their statistics. A cell whose error would need more
+    // than the plain steps, or a block whose sums fault, goes the way above.
+    constexpr int kBlock = 32;
+    const bool shortRows = channels == 1 && n <= kernels::kShortRow;
+    double errors[kBlock];
+    double liveErrors[kBlock];
+    const double* liveWeights[kBlock];
+    double saved[kernels::kShortRow];
+    int i = begin;
+    while (i < end) {
+        int blockEnd = i;
+        int live = 0;
+        while (shortRows && blockEnd < end && blockEnd - i < kBlock) {
+            const TNeuron& cell = *fNeurons[static_cast<std::size_t>(blockEnd)];
+            double sigma;
+            if (!cell.PreparedError(channelZero, sigma)) break;
+            errors[blockEnd - i] = sigma;
+            if (sigma != 0) {
+                liveErrors[live] = sigma;
+                liveWeights[live] = cell.fConnections.Weights().data();
+                ++live;
+            }
+            ++blockEnd;
+        }
+        if (blockEnd == i) {
+            if (!passOne(i)) return;
+            ++i;
+            continue;
+        }
+        std::copy_n(row, n, saved);
+        if (kernels::AddScaledRows(row, liveWeights, liveErrors, live, n)) {
+            std::copy_n(saved, n, row);
+            for (int c = i; c < blockEnd; ++c)
+                if (!passOne(c)) return;
+            i = blockEnd;
+            continue;
+        }
+        // Halvings count per connection, as each would have halved the rate.
+        std::int64_t halvings = 0;
+        int passed = 0;  // cells with an error among those that took theirs
+        for (int c = i; c < blockEnd; ++c) {
+            TNeuron& cell = *fNeurons[static_cast<std::size_t>(c)];
+            cell.fSigma[0] = errors[c - i];
+            try {
+                cell.FeedLearnStat(*this);
+            } catch (...) {
+                // Only the cells before this one have passed their errors on.
+                std::copy_n(saved, n, row);
+                kernels::AddScaledRows(row, liveWeights, liveErrors, passed, n);
+                HalveNu(halvings);
+                writeBack();
+                throw;
+            }
+            if (errors[c - i] != 0) {
+                if (errors[c - i] >= kErrorCeiling) halvings += n;
+                ++passed;
+            }
+        }
+        HalveNu(halvings);
+        i = blockEnd;
     }
     writeBack();
 }
@@ -301,9 +438,11 @@ TArray1D TLayer::GetSigmas() const {
 }
 
 double TLayer::GetMaxVarErr() {
+    const bool allOutput = Plan().AllOutput;
     double largest = 0;
     for (const auto& cell : fNeurons) {
-        double reference = cell->CellType() == TCellType::clOutput ? cell->D() : cell->Activation();
+        double reference =
+            allOutput || cell->CellType() == TCellType::clOutput ? cell->D() : cell->Activation();
         if (reference == 0) reference = kReferenceFloor;
         const double v = std::fabs(Checked(SumOfChannels(*cell) / reference));
         if (v > largest) largest = v;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "neural/ActivationFunction.h"
 #include "neural/Layer.h"
 #include "neural/Neuron.h"
 #include "numerics/Types.h"
@@ -28,6 +29,23 @@ void Accumulate(double& sum, double& sumSquare, double value) {
     const Extended v = value;
     sum = Store(static_cast<Extended>(sum) + v);
     sumSquare = Store(static_cast<Extended>(sumSquare) + v * v);
+}
+
+// The two sums Accumulate would store, formed the same way but not stored yet. Every case
+// forms its sums first and stores them together when all are finite, which is nearly always;
+// otherwise it takes the steps one by one, which raise where the first overflow is.
+struct TSums {
+    double Sum, SumSquare;
+};
+
+inline TSums Added(double sum, double sumSquare, double value) {
+    const Extended v = value;
+    return {static_cast<double>(static_cast<Extended>(sum) + v),
+            static_cast<double>(static_cast<Extended>(sumSquare) + v * v)};
+}
+
+inline bool Finite(const TSums& s) {
+    return IsFinite(s.Sum) & IsFinite(s.SumSquare);
 }
 
 // A division with the faults a trapping FPU reports; a NaN operand passes quietly.
@@ -102,6 +120,20 @@ void TNeuroStat::CalcStatActivation() {
     if (!flStat) return;
     const double y = fOwner->StoredActivation();
     const double s = fOwner->S();
+    const TSums sumsY = Added(fSumY, fSumSquareY, y);
+    const TSums sumsS = Added(fSumS, fSumSquareS, s);
+    if (Finite(sumsY) & Finite(sumsS)) [[likely]] {
+        if (y > fMaxY) fMaxY = y;
+        if (y < fMinY) fMinY = y;
+        fSumY = sumsY.Sum;
+        fSumSquareY = sumsY.SumSquare;
+        if (s > fMaxS) fMaxS = s;
+        if (s < fMinS) fMinS = s;
+        fSumS = sumsS.Sum;
+        fSumSquareS = sumsS.SumSquare;
+        ++fNumCasesAct;
+        return;
+    }
     if (y > fMaxY) fMaxY = y;
     if (y < fMinY) fMinY = y;
     Accumulate(fSumY, fSumSquareY, y);
@@ -116,7 +148,13 @@ void TNeuroStat::CalcStatLearn() {
     double e = 0;
     for (const double sigma : fOwner->Sigmas())
         e += sigma;
-    Accumulate(fSumErr, fSumSquareErr, e);
+    const TSums sums = Added(fSumErr, fSumSquareErr, e);
+    if (Finite(sums)) [[likely]] {
+        fSumErr = sums.Sum;
+        fSumSquareErr = sums.SumSquare;
+    } else {
+        Accumulate(fSumErr, fSumSquareErr, e);
+    }
     if (e > fMaxErr) fMaxErr = e;
     if (e < fMinErr) fMinErr = e;
     if (std::fabs(e) < fMinAbsErr) fMinAbsErr = std::fabs(e);
@@ -161,14 +199,31 @@ void TOutputStat::StartLearn() {
 }
 
 void TOutputStat::CalcStatLearn() {
+    // The lazy read: a cell its layer has passed by since is brought up to date first.
+    LearningCase([this] { return fOwner->Activation(); });
+}
+
+void TOutputStat::CalcStatLearn(double Activation) {
+    LearningCase([Activation] { return Activation; });
+}
+
+template <class ReadActivation>
+void TOutputStat::LearningCase(ReadActivation readActivation) {
     if (!flStat) return;
     const double d = fOwner->D();
     if (d > fMaxD) fMaxD = d;
     if (d < fMinD) fMinD = d;
-    Accumulate(fSumD, fSumSquareD, d);
-    // The lazy read: a cell its layer has passed by since is brought up to date first.
-    const Extended y = fOwner->Activation();
-    fSumDY = Store(static_cast<Extended>(fSumDY) + static_cast<Extended>(d) * y);
+    const TSums sums = Added(fSumD, fSumSquareD, d);
+    if (Finite(sums)) [[likely]] {
+        fSumD = sums.Sum;
+        fSumSquareD = sums.SumSquare;
+    } else {
+        Accumulate(fSumD, fSumSquareD, d);
+    }
+    const Extended y = readActivation();
+    const Extended sumDY = static_cast<Extended>(fSumDY) + static_cast<Extended>(d) * y;
+    const double stored = static_cast<double>(sumDY);
+    fSumDY = IsFinite(stored) ? stored : Store(sumDY);
     TNeuroStat::CalcStatLearn();
 }
 

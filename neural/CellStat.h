@@ -67,23 +67,31 @@ class TNeuroStat {
 
     static constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
-    // Sums are stored as doubles; each case is added in extended precision.
-    double fSumAbsErr = 0, fSumSquareAbsErr = 0;
-    double fSumErr = 0, fSumSquareErr = 0;
-    double fMaxErr = -kMaxDouble, fMinErr = kMaxDouble, fMinAbsErr = kMaxDouble;
+    // Sums are stored as doubles; each case is added in extended precision. The fields lie so
+    // that an activation case and a learning case of an output cell's object (which starts on
+    // a cache line) each touch two cache lines: the activation fields, the flag, the learning
+    // fields and then TOutputStat's target fields.
+  protected:
+    TNeuron* fOwner;
+
+  public:
     double fMaxY = -kMaxDouble, fMinY = kMaxDouble;
     double fSumY = 0, fSumSquareY = 0;
     double fMaxS = -kMaxDouble, fMinS = kMaxDouble;
     double fSumS = 0, fSumSquareS = 0;
     std::int64_t fNumCasesAct = 0;
-    std::int64_t fNumCasesLearn = 0;
 
   protected:
-    TNeuron* fOwner;
     bool flStat = false;
+
+  public:
+    std::int64_t fNumCasesLearn = 0;
+    double fSumErr = 0, fSumSquareErr = 0;
+    double fMaxErr = -kMaxDouble, fMinErr = kMaxDouble, fMinAbsErr = kMaxDouble;
+    double fSumAbsErr = 0, fSumSquareAbsErr = 0;
 };
 
-class TOutputStat : public TNeuroStat {
+class alignas(64) TOutputStat : public TNeuroStat {
   public:
     TOutputStat(TNeuron& Owner, bool StartStat);
 
@@ -101,6 +109,13 @@ class TOutputStat : public TNeuroStat {
     double fMaxD = -kMaxDouble, fMinD = kMaxDouble;
     double fSumD = 0, fSumSquareD = 0;
     double fSumDY = 0;
+
+  private:
+    friend class TNeuron;
+    // CalcStatLearn of a cell whose activation is known to be up to date.
+    void CalcStatLearn(double Activation);
+    template <class ReadActivation>
+    void LearningCase(ReadActivation readActivation);
 };
 
 }  // namespace vexa

@@ -1,6 +1,10 @@
 #include "neural/ConnectionList.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "neural/PassPlan.h"
 
 namespace vexa {
 
@@ -48,50 +52,98 @@ void TConnectionList::PushRun(std::vector<TSourceRun>& runs, TLayer* layer, int 
     runs.push_back({layer, first, count, start});
 }
 
+TConnectionList::TConnectionList(const TConnectionList& other) : fRuns(other.fRuns) {
+    if (other.fCount == 0) return;
+    Reallocate(static_cast<std::size_t>(other.fCount));
+    std::copy_n(other.fArrays.Weight, other.fCount, fArrays.Weight);
+    std::copy_n(other.fArrays.MomentW, other.fCount, fArrays.MomentW);
+    std::copy_n(other.fArrays.DeltaW, other.fCount, fArrays.DeltaW);
+    std::copy_n(other.fArrays.Modified, other.fCount, fArrays.Modified);
+    fCount = other.fCount;
+}
+
+TConnectionList& TConnectionList::operator=(const TConnectionList& other) {
+    if (this == &other) return *this;
+    StructureChanged();
+    std::vector<TSourceRun> runs = other.fRuns;
+    if (other.fCount > fCapacity) {
+        fCount = 0;
+        Reallocate(static_cast<std::size_t>(other.fCount));
+    }
+    std::copy_n(other.fArrays.Weight, other.fCount, fArrays.Weight);
+    std::copy_n(other.fArrays.MomentW, other.fCount, fArrays.MomentW);
+    std::copy_n(other.fArrays.DeltaW, other.fCount, fArrays.DeltaW);
+    std::copy_n(other.fArrays.Modified, other.fCount, fArrays.Modified);
+    fCount = other.fCount;
+    fRuns = std::move(runs);
+    return *this;
+}
+
+TConnectionList::~TConnectionList() {
+    ReleaseArrays();
+}
+
+void TConnectionList::ReleaseArrays() {
+    if (fCapacity == 0) return;
+    if (fStore)
+        fStore->Release(fArrays, static_cast<std::size_t>(fCapacity));
+    else
+        TConnectionStore::ReleaseAlone(fArrays);
+    fArrays = {};
+    fCapacity = 0;
+}
+
+void TConnectionList::Reallocate(std::size_t Capacity) {
+    if (Capacity > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("Too many connections for one cell");
+    StructureChanged();
+    const TConnectionArrays to =
+        fStore ? fStore->Allocate(Capacity) : TConnectionStore::AllocateAlone(Capacity);
+    std::copy_n(fArrays.Weight, fCount, to.Weight);
+    std::copy_n(fArrays.MomentW, fCount, to.MomentW);
+    std::copy_n(fArrays.DeltaW, fCount, to.DeltaW);
+    std::copy_n(fArrays.Modified, fCount, to.Modified);
+    ReleaseArrays();
+    fArrays = to;
+    fCapacity = static_cast<std::int32_t>(Capacity);
+}
+
 void TConnectionList::GrowFor(int extra) {
-    const std::size_t size = fWeight.size();
+    const std::size_t size = Size();
     const std::size_t needed = size + static_cast<std::size_t>(extra);
-    if (needed <= fWeight.capacity()) return;
+    if (needed <= static_cast<std::size_t>(fCapacity)) return;
     // Grow by an eighth at least: appending one connection at a time stays amortised linear,
     // while a bias connection added after a full layer wastes little memory.
-    const std::size_t target = std::max(needed, size + size / 8 + 4);
-    fWeight.reserve(target);
-    fMomentW.reserve(target);
-    fDeltaW.reserve(target);
-    fModified.reserve(target);
+    Reallocate(std::max(needed, size + size / 8 + 4));
 }
 
 void TConnectionList::Reserve(int count) {
-    if (count <= 0) return;
-    const auto n = static_cast<std::size_t>(count);
-    fWeight.reserve(n);
-    fMomentW.reserve(n);
-    fDeltaW.reserve(n);
-    fModified.reserve(n);
+    if (count <= fCapacity) return;
+    Reallocate(static_cast<std::size_t>(count));
 }
 
 void TConnectionList::Append(TLayer& layer, int first, int count) {
     if (count <= 0) return;
+    StructureChanged();
     GrowFor(count);
     const int start = Count();
-    const std::size_t n = fWeight.size() + static_cast<std::size_t>(count);
-    fWeight.resize(n, 0.0);
-    fMomentW.resize(n, 0.0);
-    fDeltaW.resize(n, 0.0);
-    fModified.resize(n, 1);
+    std::fill_n(fArrays.Weight + start, count, 0.0);
+    std::fill_n(fArrays.MomentW + start, count, 0.0);
+    std::fill_n(fArrays.DeltaW + start, count, 0.0);
+    std::fill_n(fArrays.Modified + start, count, std::uint8_t{1});
+    fCount += count;
     PushRun(fRuns, &layer, first, count, start);
 }
 
 void TConnectionList::Clear() {
-    fWeight.clear();
-    fMomentW.clear();
-    fDeltaW.clear();
-    fModified.clear();
+    StructureChanged();
+    fCount = 0;
     fRuns.clear();
 }
 
 template <class Map>
 void TConnectionList::Remap(Map map) {
+    StructureChanged();
     std::vector<TSourceRun> runs;
     runs.reserve(fRuns.size() + 1);
     std::size_t out = 0;
@@ -101,19 +153,16 @@ void TConnectionList::Remap(Map map) {
             const TSourceRef to = map(in, TSourceRef{r.Layer, r.First + t});
             if (to.Layer == nullptr) continue;
             if (out != in) {
-                fWeight[out] = fWeight[in];
-                fMomentW[out] = fMomentW[in];
-                fDeltaW[out] = fDeltaW[in];
-                fModified[out] = fModified[in];
+                fArrays.Weight[out] = fArrays.Weight[in];
+                fArrays.MomentW[out] = fArrays.MomentW[in];
+                fArrays.DeltaW[out] = fArrays.DeltaW[in];
+                fArrays.Modified[out] = fArrays.Modified[in];
             }
             PushRun(runs, to.Layer, to.Index, 1, static_cast<int>(out));
             ++out;
         }
     }
-    fWeight.resize(out);
-    fMomentW.resize(out);
-    fDeltaW.resize(out);
-    fModified.resize(out);
+    fCount = static_cast<std::int32_t>(out);
     fRuns = std::move(runs);
 }
 
@@ -140,6 +189,7 @@ void TConnectionList::SourceCellReleased(const TLayer* layer, int index) {
                 shifted = true;
             }
         if (!shifted) return;
+        StructureChanged();
         std::vector<TSourceRun> runs;
         runs.reserve(fRuns.size());
         for (const TSourceRun& r : fRuns)
@@ -165,7 +215,7 @@ void TConnectionList::SetSource(int k, TLayer& layer, int index) {
 }
 
 std::size_t TConnectionList::CapacityBytes() const {
-    return fWeight.capacity() * sizeof(double) * 3 + fModified.capacity() +
+    return static_cast<std::size_t>(fCapacity) * (3 * sizeof(double) + 1) +
            fRuns.capacity() * sizeof(TSourceRun);
 }
 

@@ -5,6 +5,10 @@
 // forward pass streams the weights and walks the source layer in order, and structural
 // changes (dropping a source, renumbering after a released cell) touch runs, not objects.
 //
+// The arrays of a cell's list come from its layer's TConnectionStore, so that a layer's weights
+// lie together; a list made on its own holds arrays of its own. Like a vector's, the arrays
+// move only when the list grows beyond its capacity.
+//
 // Invariant kept by the engine: every run lies inside its layer's cell list, and adjacent runs
 // never continue each other (they are merged).
 #pragma once
@@ -12,6 +16,8 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "neural/ConnectionStore.h"
 
 namespace vexa {
 
@@ -36,17 +42,25 @@ struct TSourceRef {
 
 class TConnectionList {
   public:
-    int Count() const { return static_cast<int>(fWeight.size()); }
-    bool Empty() const { return fWeight.empty(); }
+    TConnectionList() = default;
+    // A list whose arrays come from Store, which must outlive it.
+    explicit TConnectionList(TConnectionStore* Store) : fStore(Store) {}
+    // A copy holds arrays of its own.
+    TConnectionList(const TConnectionList& other);
+    TConnectionList& operator=(const TConnectionList& other);
+    ~TConnectionList();
 
-    std::span<double> Weights() { return fWeight; }
-    std::span<const double> Weights() const { return fWeight; }
-    std::span<double> MomentWs() { return fMomentW; }
-    std::span<const double> MomentWs() const { return fMomentW; }
-    std::span<double> DeltaWs() { return fDeltaW; }
-    std::span<const double> DeltaWs() const { return fDeltaW; }
-    std::span<std::uint8_t> Modifieds() { return fModified; }
-    std::span<const std::uint8_t> Modifieds() const { return fModified; }
+    int Count() const { return fCount; }
+    bool Empty() const { return fCount == 0; }
+
+    std::span<double> Weights() { return {fArrays.Weight, Size()}; }
+    std::span<const double> Weights() const { return {fArrays.Weight, Size()}; }
+    std::span<double> MomentWs() { return {fArrays.MomentW, Size()}; }
+    std::span<const double> MomentWs() const { return {fArrays.MomentW, Size()}; }
+    std::span<double> DeltaWs() { return {fArrays.DeltaW, Size()}; }
+    std::span<const double> DeltaWs() const { return {fArrays.DeltaW, Size()}; }
+    std::span<std::uint8_t> Modifieds() { return {fArrays.Modified, Size()}; }
+    std::span<const std::uint8_t> Modifieds() const { return {fArrays.Modified, Size()}; }
     std::span<const TSourceRun> Runs() const { return fRuns; }
 
     // The source of connection k (0 <= k < Count); a binary search over the runs.
@@ -77,18 +91,22 @@ class TConnectionList {
     std::size_t CapacityBytes() const;
 
   private:
+    std::size_t Size() const { return static_cast<std::size_t>(fCount); }
     // Rebuilds the list in one pass: map(source) gives the new source of each connection, a
     // null layer dropping it; kept connections keep their values and order.
     template <class Map>
     void Remap(Map map);
     void GrowFor(int extra);
+    // Moves the connections to arrays for Capacity of them.
+    void Reallocate(std::size_t Capacity);
+    void ReleaseArrays();
     static void PushRun(std::vector<TSourceRun>& runs, TLayer* layer, int first, int count,
                         int start);
 
-    std::vector<double> fWeight;
-    std::vector<double> fMomentW;
-    std::vector<double> fDeltaW;
-    std::vector<std::uint8_t> fModified;
+    TConnectionArrays fArrays;
+    std::int32_t fCount = 0;
+    std::int32_t fCapacity = 0;
+    TConnectionStore* fStore = nullptr;
     std::vector<TSourceRun> fRuns;
 };
 

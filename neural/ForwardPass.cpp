@@ -5,6 +5,7 @@
 
 #include "neural/ActivationFunction.h"
 #include "neural/NeuronalNet.h"
+#include "neural/WideKernels.h"
 
 namespace vexa {
 
@@ -38,13 +39,10 @@ void GatherSources(const TNeuron& cell, std::vector<double>& activations) {
 // `sources`. Each sum is formed in connection order exactly as a single cell's would be;
 // working on several cells at once only hides the latency of the additions.
 template <int B>
-void WeightedSums(TNeuron* const* cells, const double* sources, int count, double* sums) {
-    const double* w[B];
+void WeightedSums(const double* const* w, const double* sources, int count, double* sums) {
     double s[B];
-    for (int b = 0; b < B; ++b) {
-        w[b] = cells[b]->Connections().Weights().data();
+    for (int b = 0; b < B; ++b)
         s[b] = 0;
-    }
     for (int k = 0; k < count; ++k) {
         const double a = sources[k];
         for (int b = 0; b < B; ++b)
@@ -55,27 +53,28 @@ void WeightedSums(TNeuron* const* cells, const double* sources, int count, doubl
 }
 
 // A weighted sum that left the double range (or met infinities of opposite signs).
-void CheckSum(double sum) {
+[[noreturn]] void RaiseSumFault(double sum) {
     if (std::isnan(sum)) throw MathError(msg::kInvalidOp);
-    if (std::isinf(sum)) throw MathError(msg::kOverflow);
+    throw MathError(msg::kOverflow);
+}
+
+inline void CheckSum(double sum) {
+    if (!IsFinite(sum)) [[unlikely]]
+        RaiseSumFault(sum);
 }
 
 }  // namespace
 
 // ---- TNeuron ----
 
-void TNeuron::CalcS() {
-    const double sum = WeightedSum(*this);
-    CheckSum(sum);
-    fS = sum;
-}
-
-void TNeuron::Spyke() {
+template <int Sums>
+inline void TNeuron::Fire(TLayer& Layer) {
     fOldActivation = fActivation;
     // Cells that hold a value (input and manage cells) repeat a few values across the layer.
+    const bool sums = Sums < 0 ? SumsInputs() : Sums == 1;
     const TActivationValue v =
-        SumsInputs() ? ApplyActivationFunction(fActivationFunction, fS, fAlfa, fThresold)
-                     : fLayer->fHeldActivation.Apply(fActivationFunction, fS, fAlfa, fThresold);
+        sums ? ActivationOf(fActivationFunction, fS, fAlfa, fThresold)
+             : Layer.fHeldActivation.Apply(fActivationFunction, fS, fAlfa, fThresold);
     fActivation = v.Activation;
     fDerivate = v.Derivate;
     const double context = fContextAct * fForceContext + v.Activation;
@@ -89,17 +88,35 @@ void TNeuron::Spyke() {
     }
 }
 
-void TNeuron::Activate() {
-    if (SumsInputs()) CalcS();
-    Spyke();
-    fLastNumTrain = fLayer->fLastNumTrain;
+inline void TNeuron::ActivateInPass(TLayer& Layer) {
+    if (SumsInputs()) {
+        CalcS();
+        Fire<1>(Layer);
+    } else {
+        Fire<0>(Layer);
+    }
+    fLastNumTrain = Layer.fLastNumTrain;
 }
 
-void TNeuron::ActivateWithSum(double sum) {
+inline void TNeuron::ActivateWithSum(TLayer& Layer, double sum) {
     CheckSum(sum);
     fS = sum;
-    Spyke();
-    fLastNumTrain = fLayer->fLastNumTrain;
+    Fire<1>(Layer);
+    fLastNumTrain = Layer.fLastNumTrain;
+}
+
+void TNeuron::CalcS() {
+    const double sum = WeightedSum(*this);
+    CheckSum(sum);
+    fS = sum;
+}
+
+void TNeuron::Spyke() {
+    Fire<-1>(*fLayer);
+}
+
+void TNeuron::Activate() {
+    ActivateInPass(*fLayer);
 }
 
 double TNeuron::Activation() {
@@ -110,32 +127,20 @@ double TNeuron::Activation() {
 void TNeuron::SetInput(double RawValue) {
     fRawValue = RawValue;
     fS = RawValue;
-    Spyke();
+    Fire<-1>(*fLayer);
 }
 
 // ---- TLayer ----
 
 void TLayer::Activate() {
     ++fLastNumTrain;
-    const int count = NeuronCount();
-    int i = 0;
-    while (i < count) {
-        TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
-        // A cell reading its own layer must see the cells before it already updated, so it
-        // goes alone; so do cells that hold their value (input and manage cells).
-        if (!cell.SumsInputs() || cell.Connections().ReadsLayer(this)) {
-            cell.Activate();
-            ++i;
+    for (const TCellRange& range : Plan().Forward) {
+        if (range.Kind == TRangeKind::Together) {
+            ActivateGroup(range.Begin, range.End);
             continue;
         }
-        int end = i + 1;
-        while (end < count) {
-            const TNeuron& next = *fNeurons[static_cast<std::size_t>(end)];
-            if (!next.SumsInputs() || !next.Connections().SameSources(cell.Connections())) break;
-            ++end;
-        }
-        ActivateGroup(i, end);
-        i = end;
+        for (int i = range.Begin; i < range.End; ++i)
+            fNeurons[static_cast<std::size_t>(i)]->ActivateInPass(*this);
     }
     CountActivationCase();
 }
@@ -153,31 +158,34 @@ void TLayer::ActivateGroup(int begin, int end) {
     const int count = static_cast<int>(fSourceActivations.size());
     constexpr int kWidth = 8;
     TNeuron* cells[kWidth];
+    const double* weights[kWidth];
     double sums[kWidth];
     int i = begin;
     while (i < end) {
         const int n = std::min(kWidth, end - i);
-        for (int b = 0; b < n; ++b)
+        for (int b = 0; b < n; ++b) {
             cells[b] = fNeurons[static_cast<std::size_t>(i + b)].get();
+            weights[b] = cells[b]->fConnections.Weights().data();
+        }
         int done = 0;
         while (done < n) {
             const int left = n - done;
             if (left >= 8) {
-                WeightedSums<8>(cells + done, sources, count, sums + done);
+                kernels::WeightedSums8(weights + done, sources, count, sums + done);
                 done += 8;
             } else if (left >= 4) {
-                WeightedSums<4>(cells + done, sources, count, sums + done);
+                kernels::WeightedSums4(weights + done, sources, count, sums + done);
                 done += 4;
             } else if (left >= 2) {
-                WeightedSums<2>(cells + done, sources, count, sums + done);
+                WeightedSums<2>(weights + done, sources, count, sums + done);
                 done += 2;
             } else {
-                WeightedSums<1>(cells + done, sources, count, sums + done);
+                WeightedSums<1>(weights + done, sources, count, sums + done);
                 done += 1;
             }
         }
         for (int b = 0; b < n; ++b)
-            cells[b]->ActivateWithSum(sums[b]);
+            cells[b]->ActivateWithSum(*this, sums[b]);
         i += n;
     }
 }
@@ -232,12 +240,12 @@ void TNeuronalNet::SetInputs(TLayer& Layer, const TArray1D& ArrInput) {
     if (ArrInput.size() < static_cast<std::size_t>(Layer.NeuronCount()) ||
         Layer.LayerType() != TLayerType::InputL)
         throw Error(msg::kSetInputs);
-    for (int i = 0; i < Layer.NeuronCount(); ++i) {
-        TNeuron& cell = Layer.Neuron(i);
-        const double value = ArrInput[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < Layer.fNeurons.size(); ++i) {
+        TNeuron& cell = *Layer.fNeurons[i];
+        const double value = ArrInput[i];
         if (cell.CellType() == TCellType::clInput) cell.fRawValue = value;
         cell.fS = value;
-        cell.Activate();
+        cell.ActivateInPass(Layer);
     }
 }
 

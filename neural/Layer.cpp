@@ -49,7 +49,11 @@ TLayer::TLayer(CreateKey, TNeuronalNet& Net, TLayerType LayerType)
     }
 }
 
-TLayer::~TLayer() = default;
+TLayer::~TLayer() {
+    // Here, while the storage they live in is certainly there.
+    while (!fNeurons.empty())
+        fNeurons.pop_back();
+}
 
 TNeuron& TLayer::Neuron(int Index) const {
     if (Index < 0 || Index >= NeuronCount()) throw ListIndexError(Index);
@@ -57,14 +61,17 @@ TNeuron& TLayer::Neuron(int Index) const {
 }
 
 TNeuron& TLayer::CreateNeuron() {
-    fNeurons.push_back(
-        std::make_unique<TNeuron>(TNeuron::CreateKey(), *this, CellTypeOf(fLayerType)));
+    StructureChanged();
+    std::unique_ptr<TNeuron> cell(new (fCellArena)
+                                      TNeuron(TNeuron::CreateKey(), *this, CellTypeOf(fLayerType)));
+    fNeurons.push_back(std::move(cell));
     return *fNeurons.back();
 }
 
 void TLayer::CreateNeurons(int Number) {
     if (Number <= 0) return;
     fNeurons.reserve(fNeurons.size() + static_cast<std::size_t>(Number));
+    fCellArena.Reserve(static_cast<std::size_t>(Number));
     for (int i = 0; i < Number; ++i)
         CreateNeuron();
 }
@@ -80,6 +87,7 @@ void TLayer::DeleteNeuron(TNeuron& Neuron) {
     while (!Neuron.fSubNets.empty())
         Neuron.DeleteFromSubnet(*Neuron.fSubNets.back());
     fNet->ForgetSourceCell(*this, index);
+    StructureChanged();
     fNeurons.erase(fNeurons.begin() + index);
     Renumber(index);
 }
@@ -89,6 +97,7 @@ void TLayer::ClearNeurons() {
     for (const auto& subnet : fNet->Subnets())
         subnet->RemoveMembersIf([this](const TNeuron& cell) { return &cell.Layer() == this; });
     fNet->ForgetSourceLayer(*this);
+    StructureChanged();
     // Last first, as the cells were made.
     while (!fNeurons.empty())
         fNeurons.pop_back();

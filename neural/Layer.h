@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "neural/ActivationFunction.h"
+#include "neural/CellArena.h"
 #include "neural/NeuralTypes.h"
 #include "neural/Neuron.h"
+#include "neural/PassPlan.h"
 #include "numerics/Types.h"
 
 namespace vexa {
@@ -141,13 +143,17 @@ class TLayer {
     friend class TNeuronalNet;
     friend class TNeuron;
 
+    // The plan of the passes, made again when the structure has changed since.
+    const TPassPlan& Plan();
+    void MakePlan();
     // Activates cells [begin, end), which read the same cells of other layers, several at a
     // time.
     void ActivateGroup(int begin, int end);
     void CountActivationCase();
     // Cells [begin, end) read the same cells of other layers: their errors are gathered once
     // and passed back together, with the same sums, order and faults as cell by cell.
-    void SendBackGroup(int begin, int end);
+    // channelZero: the plan knows that the errors of its output cells go to channel 0.
+    void SendBackGroup(int begin, int end, bool channelZero);
     void CountLearningCase();
     // Nu := Nu x 0.5, Times times, then pushed to the cells.
     void HalveNu(std::int64_t Times);
@@ -169,12 +175,16 @@ class TLayer {
     double fForceContext = 0;
     std::int64_t fNumStatAct = 0, fNumStatLearn = 0, fStatCount = 0;
     TOnCalcStat fOnCalcActStat, fOnCalcLearnStat;
+    // The storage of the cells and of their connection arrays, declared before the cells.
+    TCellArena fCellArena{sizeof(TNeuron)};
+    TConnectionStore fConnectionStore;
     std::vector<std::unique_ptr<TNeuron>> fNeurons;
     std::vector<TLayer*> fInputLayers;
     std::vector<double> fSourceActivations;  // scratch of the forward pass and weight update
     std::vector<double> fSourceSigmas;       // scratch of the backward pass
     std::vector<double> fDraws, fChanges;    // scratch of the weight update
     TActivationMemo fHeldActivation;         // for the cells that hold a value
+    TPassPlan fPlan;
 };
 
 }  // namespace vexa

@@ -1,5 +1,6 @@
 // The weight update (delta rule with momentum and weight noise, and the context rule) and the
 // random initialisation of weights above the cell.
+#include <algorithm>
 #include <cmath>
 
 #include "neural/NeuronalNet.h"
@@ -59,26 +60,33 @@ void TNeuron::learn() {
 // ---- a layer ----
 
 void TLayer::Learn() {
-    const int count = NeuronCount();
-    int i = 0;
-    while (i < count) {
-        TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
-        // The context rule writes to its sources: such cells go alone.
-        if (cell.CellType() == TCellType::clContextInput || cell.Connections().Empty()) {
-            cell.learn();
-            ++i;
-            continue;
-        }
-        int end = i + 1;
-        while (end < count) {
-            const TNeuron& next = *fNeurons[static_cast<std::size_t>(end)];
-            if (next.CellType() == TCellType::clContextInput ||
-                !next.Connections().SameSources(cell.Connections()))
+    // A cell without connections changes nothing when it learns; it can only fail to read its
+    // error, when a subnet it belongs to has no channel in it. Subnet numbers below every
+    // channel count rule that out for all cells at once.
+    std::int64_t channelsRead = 0;
+    bool numbersValid = true;
+    for (const auto& subnet : fNet->Subnets()) {
+        numbersValid = numbersValid && subnet->NumSubNet() >= 0;
+        channelsRead = std::max(channelsRead, std::int64_t{subnet->NumSubNet()} + 1);
+    }
+    for (const TCellRange& range : Plan().Learn) {
+        switch (range.Kind) {
+            case TRangeKind::Together:
+                LearnGroup(range.Begin, range.End);
                 break;
-            ++end;
+            case TRangeKind::Alone:
+                for (int i = range.Begin; i < range.End; ++i)
+                    fNeurons[static_cast<std::size_t>(i)]->learn();
+                break;
+            case TRangeKind::Unconnected:
+                for (int i = range.Begin; i < range.End; ++i) {
+                    TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
+                    if (!(numbersValid && cell.NumSigma() >= channelsRead) &&
+                        !cell.fSubNets.empty())
+                        cell.learn();
+                }
+                break;
         }
-        LearnGroup(i, end);
-        i = end;
     }
 }
 

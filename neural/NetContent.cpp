@@ -16,6 +16,7 @@ void TNeuronalNet::TakeContent(TNeuronalNet& From) {
     std::swap(fNoise, From.fNoise);
     std::swap(fForceContext, From.fForceContext);
     std::swap(fInWeight, From.fInWeight);
+    StructureChanged();
     std::swap(fLayers, From.fLayers);
     std::swap(fSubnets, From.fSubnets);
     // Cells reach their network through their layer, so only layers and subnets point back.

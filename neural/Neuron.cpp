@@ -46,19 +46,20 @@ void TConnect::SetModified(bool value) const {
 // ---- TNeuron ----
 
 TNeuron::TNeuron(CreateKey, TLayer& Layer, TCellType CellType)
-    : fLayer(&Layer),
-      fIndex(Layer.NeuronCount()),
+    : fSigma(static_cast<std::size_t>(Layer.Net().SubnetCount()), 0.0),
       fCellType(CellType),
       fActivationFunction(Layer.ActivationFunction()),
-      fName("Neuron " + std::to_string(Layer.NeuronCount())),
       fAlfa(Layer.Alfa()),
       fThresold(Layer.Thresold()),
-      fThresold1(Layer.Thresold1()),
+      fForceContext(Layer.ForceContext()),
+      fConnections(&Layer.fConnectionStore),
+      fLayer(&Layer),
       fNu(Layer.Nu()),
       fMu(Layer.Mu()),
       fNoise(Layer.Noise()),
-      fForceContext(Layer.ForceContext()),
-      fSigma(static_cast<std::size_t>(Layer.Net().SubnetCount()), 0.0) {
+      fIndex(Layer.NeuronCount()),
+      fThresold1(Layer.Thresold1()),
+      fName("Neuron " + std::to_string(Layer.NeuronCount())) {
     if (CellType == TCellType::clManage) {
         // A bias cell: constant output 1.
         fS = 1;
@@ -67,6 +68,21 @@ TNeuron::TNeuron(CreateKey, TLayer& Layer, TCellType CellType)
 }
 
 TNeuron::~TNeuron() = default;
+
+void* TNeuron::operator new(std::size_t Size, TCellArena& Arena) {
+    if (Size > sizeof(TNeuron)) throw std::bad_alloc();
+    return Arena.Allocate();
+}
+
+void TNeuron::operator delete(void* Slot, TCellArena& Arena) {
+    Arena.Release(Slot);
+}
+
+void TNeuron::operator delete(TNeuron* Cell, std::destroying_delete_t) {
+    TCellArena& arena = Cell->fLayer->fCellArena;
+    Cell->~TNeuron();
+    arena.Release(Cell);
+}
 
 TNeuronalNet& TNeuron::Net() const {
     return fLayer->Net();
@@ -78,6 +94,7 @@ TNeuronCoord TNeuron::GetCoord() const {
 
 void TNeuron::SetCellType(TCellType Value) {
     fCellType = Value;
+    StructureChanged();
     if (Value == TCellType::clInput || Value == TCellType::clManage) ClearConnections();
 }
 

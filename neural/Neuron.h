@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,8 @@
 #include "numerics/Types.h"
 
 namespace vexa {
+
+class TCellArena;
 
 // A handle on one input connection of a cell: the cell and the connection's position in its
 // list. Connections are not objects of their own (see ConnectionList.h); a handle stays valid
@@ -60,6 +63,11 @@ class TNeuron {
     ~TNeuron();
     TNeuron(const TNeuron&) = delete;
     TNeuron& operator=(const TNeuron&) = delete;
+
+    // A cell lives in its layer's storage (CellArena.h); deleting it gives its slot back there.
+    static void* operator new(std::size_t Size, TCellArena& Arena);
+    static void operator delete(void* Slot, TCellArena& Arena);
+    static void operator delete(TNeuron* Cell, std::destroying_delete_t);
 
     // Identity.
     TLayer& Layer() const { return *fLayer; }
@@ -209,38 +217,66 @@ class TNeuron {
         return fCellType != TCellType::clInput && fCellType != TCellType::clManage;
     }
     // Takes a weighted sum computed elsewhere (the layer's batched pass), then as Activate.
-    void ActivateWithSum(double sum);
+    inline void ActivateWithSum(TLayer& Layer, double sum);
+    // Spyke and Activate as the passes run them, defined with the passes so that they are
+    // worked out inside their loops. Sums: the caller knows whether the cell sums its inputs
+    // (0: no, 1: yes, -1: unknown).
+    template <int Sums>
+    inline void Fire(TLayer& Layer);
+    inline void ActivateInPass(TLayer& Layer);
     void CheckCanReceive() const;
     void CheckSameNet(const TNeuron& other) const;
     // The steps of SendBackSigma before anything is passed on: the output error, the
     // derivative, the statistics case.
     void PrepareSigmas();
+    // For a cell with one channel: the error PrepareSigmas would leave in it, worked out
+    // without writing anything; false where PrepareSigmas would raise or reach further.
+    // ChannelZero: the cell's layer knows that an output cell's error goes to channel 0.
+    bool PreparedError(bool ChannelZero, double& Sigma) const;
+    // The statistics step of PrepareSigmas; with the layer given, a cell that is up to date
+    // with it is not asked for its activation again.
+    void FeedLearnStat();
+    void FeedLearnStat(const TLayer& Layer);
+    // SendBackSigma of a cell without connections; with one channel it is worked out in line.
+    // NotOutput: the cell's layer knows that it is no output cell.
+    inline void SendBackUnconnected(bool NotOutput);
     // Passes every non-zero channel back through every connection, in connection order;
     // HalveRate says whether errors of 1000 or more halve the layer's Nu.
     void PassSigmasBack(bool HalveRate);
     // One connection's SendSigma with source and weight given.
     void PassSigma(TNeuron& Source, double Weight, int NumSubnet, double Sigma);
 
-    TLayer* fLayer;
-    std::int32_t fIndex = 0;
-    std::int32_t fLastNumTrain = 0;
-    TCellType fCellType;
-    TActivationFunctionType fActivationFunction;
-    TErrorFunctionType fErrorFunctionType = TErrorFunctionType::efLinear;
-    std::string fName;
-    double fAlfa, fThresold, fThresold1, fNu, fMu, fNoise, fForceContext;
+    // Ordered by use, so that a pass over many cells reads few cache lines of each (a cell
+    // starts on a cache line). The first line holds the state every pass reads or writes, and
+    // where the errors are (the error array's start and end); the second what the passes need
+    // to know of the cell (parameters, kinds, statistics, input value and, first in the
+    // connection list, where its weights are); then the rest of the connection list, and what
+    // learning, the structure and the files use. The passes over a layer take the layer from
+    // their caller, so a cell's layer pointer lies with the latter.
     double fS = 0;
     double fActivation = 0;
     double fOldActivation = 0;
     double fDerivate = 0;
-    double fContextAct = 0;
-    double fRawValue = 0;
     double fD = 0;
+    double fContextAct = 0;
     TArray1D fSigma;
+
+    std::int32_t fLastNumTrain = 0;
+    TCellType fCellType;
+    TActivationFunctionType fActivationFunction;
+    TErrorFunctionType fErrorFunctionType = TErrorFunctionType::efLinear;
+    double fAlfa, fThresold, fForceContext;
+    std::unique_ptr<TOutputStat> fOutputStat;
+    double fRawValue = 0;
     TConnectionList fConnections;
+
+    TLayer* fLayer;
     std::vector<TSubnet*> fSubNets;
     std::unique_ptr<TNeuroStat> fStat;
-    std::unique_ptr<TOutputStat> fOutputStat;
+    double fNu, fMu, fNoise;
+    std::int32_t fIndex = 0;
+    double fThresold1;
+    std::string fName;
 };
 
 // Input and output cells are cells of the one structure above (which carries the fields of

@@ -117,6 +117,7 @@ TSubnet& TNeuronalNet::AddSubnet() {
     auto subnet = std::make_unique<TSubnet>(TSubnet::CreateKey(), *this);
     subnet->fName = "SubNet " + std::to_string(SubnetCount());
     subnet->fNumSubNet = SubnetCount();
+    StructureChanged();
     fSubnets.push_back(std::move(subnet));
     SetAllNeurons({TSettingItem::sNumSigma});
     return *fSubnets.back();
@@ -128,6 +129,7 @@ void TNeuronalNet::DeleteSubnet(int NumSubNet) {
     fSubnets.erase(fSubnets.begin() + NumSubNet);
     for (std::size_t i = 0; i < fSubnets.size(); ++i)
         fSubnets[i]->fNumSubNet = static_cast<int>(i);
+    StructureChanged();
     SetAllNeurons({TSettingItem::sNumSigma});
 }
 

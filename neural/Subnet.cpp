@@ -77,6 +77,7 @@ void TNeuron::AddToSubnet(TSubnet& SubNet) {
     if (&SubNet.Net() != &Net()) throw Error(msg::kForeignObject);
     // Both sides change together, so the cell's short list answers for both.
     if (InSubnet(SubNet)) return;
+    StructureChanged();
     fSubNets.push_back(&SubNet);
     SubNet.fNeurons.push_back(this);
 }
@@ -84,6 +85,7 @@ void TNeuron::AddToSubnet(TSubnet& SubNet) {
 void TNeuron::DeleteFromSubnet(TSubnet& SubNet) {
     const auto it = std::find(fSubNets.begin(), fSubNets.end(), &SubNet);
     if (it == fSubNets.end()) return;
+    StructureChanged();
     fSubNets.erase(it);
     // Searched from the end: members usually leave in reverse joining order.
     auto& members = SubNet.fNeurons;
@@ -109,6 +111,7 @@ bool TSubnet::Contains(const TNeuron& Neuron) const {
 }
 
 void TSubnet::RemoveMembersIf(const std::function<bool(const TNeuron&)>& leaves) {
+    StructureChanged();
     std::erase_if(fNeurons, [this, &leaves](TNeuron* cell) {
         if (!leaves(*cell)) return false;
         std::erase(cell->fSubNets, this);

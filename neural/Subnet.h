@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "neural/NeuralTypes.h"
+#include "neural/PassPlan.h"
 
 namespace vexa {
 
@@ -25,7 +26,10 @@ class TSubnet {
     TNeuronalNet& Net() const { return *fNet; }
     // Equal to the subnet's index in the network's list; the file readers may overwrite it.
     int NumSubNet() const { return fNumSubNet; }
-    void SetNumSubNet(int v) { fNumSubNet = v; }
+    void SetNumSubNet(int v) {
+        fNumSubNet = v;
+        StructureChanged();  // the passes know which cells' errors go to which channel
+    }
 
     // Members in joining order.
     const std::vector<TNeuron*>& Neurons() const { return fNeurons; }
