@@ -35,23 +35,6 @@ void GatherSources(const TNeuron& cell, std::vector<double>& activations) {
     }
 }
 
-// Weighted sums of B cells that read the same sources, whose activations are gathered in
-// `sources`. Each sum is formed in connection order exactly as a single cell's would be;
-// working on several cells at once only hides the latency of the additions.
-template <int B>
-void WeightedSums(const double* const* w, const double* sources, int count, double* sums) {
-    double s[B];
-    for (int b = 0; b < B; ++b)
-        s[b] = 0;
-    for (int k = 0; k < count; ++k) {
-        const double a = sources[k];
-        for (int b = 0; b < B; ++b)
-            s[b] = w[b][k] * a + s[b];
-    }
-    for (int b = 0; b < B; ++b)
-        sums[b] = s[b];
-}
-
 // A weighted sum that left the double range (or met infinities of opposite signs).
 [[noreturn]] void RaiseSumFault(double sum) {
     if (std::isnan(sum)) throw MathError(msg::kInvalidOp);
@@ -156,7 +139,7 @@ void TLayer::ActivateGroup(int begin, int end) {
     GatherSources(*fNeurons[static_cast<std::size_t>(begin)], fSourceActivations);
     const double* sources = fSourceActivations.data();
     const int count = static_cast<int>(fSourceActivations.size());
-    constexpr int kWidth = 8;
+    constexpr int kWidth = kernels::kSumRows;
     TNeuron* cells[kWidth];
     const double* weights[kWidth];
     double sums[kWidth];
@@ -167,23 +150,7 @@ void TLayer::ActivateGroup(int begin, int end) {
             cells[b] = fNeurons[static_cast<std::size_t>(i + b)].get();
             weights[b] = cells[b]->fConnections.Weights().data();
         }
-        int done = 0;
-        while (done < n) {
-            const int left = n - done;
-            if (left >= 8) {
-                kernels::WeightedSums8(weights + done, sources, count, sums + done);
-                done += 8;
-            } else if (left >= 4) {
-                kernels::WeightedSums4(weights + done, sources, count, sums + done);
-                done += 4;
-            } else if (left >= 2) {
-                WeightedSums<2>(weights + done, sources, count, sums + done);
-                done += 2;
-            } else {
-                WeightedSums<1>(weights + done, sources, count, sums + done);
-                done += 1;
-            }
-        }
+        kernels::WeightedSums(weights, sources, count, n, sums);
         for (int b = 0; b < n; ++b)
             cells[b]->ActivateWithSum(*this, sums[b]);
         i += n;

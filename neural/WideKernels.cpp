@@ -1,8 +1,8 @@
 #include "neural/WideKernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 
 #include "neural/RowKernels.h"
 
@@ -144,33 +144,41 @@ VEXA_WIDE_INLINE Quad Column(const double* const* w, int k) {
     return Quad{w[0][k], w[1][k], w[2][k], w[3][k]};
 }
 
-VEXA_WIDE void WideSums8(const double* const* w, const double* a, int n, double* s) {
-    Quad acc0 = {}, acc1 = {};
+// Sums of 4 Q rows, one per lane, with Q chains of additions side by side.
+template <int Q>
+VEXA_WIDE_INLINE void WideSums(const double* const* w, const double* a, int n, double* s) {
+    Quad acc[Q] = {};
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const Quad b0 = Broadcast(a[k]), b1 = Broadcast(a[k + 1]);
         const Quad b2 = Broadcast(a[k + 2]), b3 = Broadcast(a[k + 3]);
-        FourSteps(w, k, b0, b1, b2, b3, acc0);
-        FourSteps(w + 4, k, b0, b1, b2, b3, acc1);
+        for (int q = 0; q < Q; ++q)
+            FourSteps(w + 4 * q, k, b0, b1, b2, b3, acc[q]);
     }
     for (; k < n; ++k) {
         const Quad b = Broadcast(a[k]);
-        acc0 = Column(w, k) * b + acc0;
-        acc1 = Column(w + 4, k) * b + acc1;
+        for (int q = 0; q < Q; ++q)
+            acc[q] = Column(w + 4 * q, k) * b + acc[q];
     }
-    StoreQuad(s, acc0);
-    StoreQuad(s + 4, acc1);
+    for (int q = 0; q < Q; ++q)
+        StoreQuad(s + 4 * q, acc[q]);
 }
 
-VEXA_WIDE void WideSums4(const double* const* w, const double* a, int n, double* s) {
-    Quad acc = {};
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-        FourSteps(w, k, Broadcast(a[k]), Broadcast(a[k + 1]), Broadcast(a[k + 2]),
-                  Broadcast(a[k + 3]), acc);
-    for (; k < n; ++k)
-        acc = Column(w, k) * Broadcast(a[k]) + acc;
-    StoreQuad(s, acc);
+// Rows beyond `rows` repeat the last one (their sums are dropped), so that every lane reads
+// a real row.
+VEXA_WIDE void WideWeightedSums(const double* const* w, const double* a, int n, int rows,
+                                double* s) {
+    const double* padded[kSumRows];
+    double sums[kSumRows];
+    const int quads = (rows + 3) / 4;
+    for (int b = 0; b < 4 * quads; ++b)
+        padded[b] = w[std::min(b, rows - 1)];
+    if (quads == 2)
+        WideSums<2>(padded, a, n, sums);
+    else
+        WideSums<1>(padded, a, n, sums);
+    for (int b = 0; b < rows; ++b)
+        s[b] = sums[b];
 }
 
 // Q quads (4 Q elements) of x from t on, every cell in turn.
@@ -280,25 +288,41 @@ VEXA_WIDE bool WideAddScaledRow(double* __restrict x, const double* __restrict w
     return AnyNonFinite(flags);
 }
 
+std::atomic<int> gWideForTests{-1};  // -1: as the processor allows
+
 bool Wide() {
-    static const bool wide = __builtin_cpu_supports("avx") && !std::getenv("VEXA_NO_WIDE");
-    return wide;
+    static const bool supported = __builtin_cpu_supports("avx");
+    return supported && gWideForTests.load(std::memory_order_relaxed) != 0;
 }
 
 }  // namespace
 
-void WeightedSums8(const double* const* w, const double* a, int n, double* s) {
-    if (Wide())
-        WideSums8(w, a, n, s);
-    else
-        PlainSums<8>(w, a, n, s);
+void SetWideKernelsForTests(std::optional<bool> Wide) {
+    gWideForTests.store(Wide ? (*Wide ? 1 : 0) : -1, std::memory_order_relaxed);
 }
 
-void WeightedSums4(const double* const* w, const double* a, int n, double* s) {
-    if (Wide())
-        WideSums4(w, a, n, s);
-    else
-        PlainSums<4>(w, a, n, s);
+void WeightedSums(const double* const* w, const double* a, int n, int rows, double* s) {
+    if (Wide()) {
+        WideWeightedSums(w, a, n, rows, s);
+        return;
+    }
+    int done = 0;
+    while (done < rows) {
+        const int left = rows - done;
+        if (left >= 8) {
+            PlainSums<8>(w + done, a, n, s + done);
+            done += 8;
+        } else if (left >= 4) {
+            PlainSums<4>(w + done, a, n, s + done);
+            done += 4;
+        } else if (left >= 2) {
+            PlainSums<2>(w + done, a, n, s + done);
+            done += 2;
+        } else {
+            PlainSums<1>(w + done, a, n, s + done);
+            done += 1;
+        }
+    }
 }
 
 bool AddScaledRow(double* x, const double* w, double s, int n, const double* next) {

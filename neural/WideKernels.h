@@ -5,12 +5,21 @@
 // used, so results are the same on every processor.
 #pragma once
 
+#include <optional>
+
 namespace vexa::kernels {
 
-// s[b] := the weighted sum of row w[b] (n weights) with the sources a, formed as a single cell
-// forms it: s = 0, then s = w[b][k] * a[k] + s for k = 0 .. n - 1. For 8 or 4 rows.
-void WeightedSums8(const double* const* w, const double* a, int n, double* s);
-void WeightedSums4(const double* const* w, const double* a, int n, double* s);
+// Tests run both paths: false keeps to 128-bit vectors, true uses 256-bit ones where the
+// processor has them, nullopt goes back to the processor's choice.
+void SetWideKernelsForTests(std::optional<bool> Wide);
+
+// Rows that WeightedSums takes at once.
+inline constexpr int kSumRows = 8;
+
+// s[b] := the weighted sum of row w[b] (n weights) with the sources a, for b < rows <=
+// kSumRows, each formed as a single cell forms it: s = 0, then s = w[b][k] * a[k] + s for
+// k = 0 .. n - 1.
+void WeightedSums(const double* const* w, const double* a, int n, int rows, double* s);
 
 // x[t] := x[t] + s * w[t] for t < n: one error passed back through a row, as AddScaled in
 // RowKernels.h does it (`next` is the row to be read after this one, asked for meanwhile).
