@@ -20,10 +20,21 @@ struct TActivationValue {
 TActivationValue ApplyActivationFunction(TActivationFunctionType f, double S, double Alfa,
                                          double Thresold);
 
-// False for an infinity or a NaN, by the exponent bits alone (no floating-point compare).
-inline bool IsFinite(double x) {
+// 1 for an infinity or a NaN (exponent bits all ones), else 0: no floating-point compare.
+inline std::uint64_t NonFiniteBit(double x) {
     constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
-    return (std::bit_cast<std::uint64_t>(x) & kExponent) != kExponent;
+    constexpr std::uint64_t kExponentUnit = 0x0010000000000000ull;
+    return ((std::bit_cast<std::uint64_t>(x) & kExponent) + kExponentUnit) >> 63;
+}
+
+// True when no value is an infinity or a NaN, tested together without a branch per value.
+template <class... Doubles>
+inline bool AllFinite(Doubles... x) {
+    return (NonFiniteBit(x) | ...) == 0;
+}
+
+inline bool IsFinite(double x) {
+    return AllFinite(x);
 }
 
 // ApplyActivationFunction with the common functions worked out here, for the passes: the same
@@ -37,20 +48,20 @@ inline TActivationValue ActivationOf(TActivationFunctionType f, double S, double
             const double e = std::exp(x);
             const double a = 1 / (e + 1);
             const double d = Alfa * a * (1 - a);
-            if (IsFinite(x) & IsFinite(e) & IsFinite(d)) return {a, d};
+            if (AllFinite(x, e, d)) return {a, d};
             break;
         }
         case TActivationFunctionType::afHtanh: {
             const double x = Alfa * S;
             const double a = std::tanh(x / 2);
             const double d = (1 - a * a) * (Alfa / 2);
-            if (IsFinite(x) & IsFinite(d)) return {a, d};
+            if (AllFinite(x, d)) return {a, d};
             break;
         }
         case TActivationFunctionType::afLinear: {
             const double x = S * Alfa;
             const double a = x - Thresold;
-            if (IsFinite(x) & IsFinite(a)) return {a, Alfa};
+            if (AllFinite(x, a)) return {a, Alfa};
             break;
         }
         default:

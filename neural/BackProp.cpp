@@ -67,7 +67,7 @@ bool OutputErrorIfSound(TErrorFunctionType f, double D, double A, double& e) {
         case TErrorFunctionType::efSquare: {
             const double d = D - A;
             e = std::fabs(d) * d;
-            return IsFinite(d) & IsFinite(e);
+            return AllFinite(d, e);
         }
         case TErrorFunctionType::efLogistic:
             if (!(A > 0 && A < 1)) return false;

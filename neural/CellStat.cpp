@@ -45,7 +45,7 @@ inline TSums Added(double sum, double sumSquare, double value) {
 }
 
 inline bool Finite(const TSums& s) {
-    return IsFinite(s.Sum) & IsFinite(s.SumSquare);
+    return AllFinite(s.Sum, s.SumSquare);
 }
 
 // A division with the faults a trapping FPU reports; a NaN operand passes quietly.
@@ -122,7 +122,7 @@ void TNeuroStat::CalcStatActivation() {
     const double s = fOwner->S();
     const TSums sumsY = Added(fSumY, fSumSquareY, y);
     const TSums sumsS = Added(fSumS, fSumSquareS, s);
-    if (Finite(sumsY) & Finite(sumsS)) [[likely]] {
+    if (AllFinite(sumsY.Sum, sumsY.SumSquare, sumsS.Sum, sumsS.SumSquare)) [[likely]] {
         if (y > fMaxY) fMaxY = y;
         if (y < fMinY) fMinY = y;
         fSumY = sumsY.Sum;

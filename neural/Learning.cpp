@@ -61,8 +61,8 @@ void TNeuron::learn() {
 
 void TLayer::Learn() {
     // A cell without connections changes nothing when it learns; it can only fail to read its
-    // error, when a subnet it belongs to has no channel in it. Subnet numbers below every
-    // channel count rule that out for all cells at once.
+    // error, where a subnet it belongs to is numbered outside its channels. A cell with
+    // channels for every subnet number of the network is therefore passed over.
     std::int64_t channelsRead = 0;
     bool numbersValid = true;
     for (const auto& subnet : fNet->Subnets()) {

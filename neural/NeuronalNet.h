@@ -9,7 +9,11 @@
 // TLayer owns its cells (std::vector<std::unique_ptr<TNeuron>>, index = TNeuron::Index()).
 // Layers and cells never move in memory, so a TLayer* or TNeuron* stays valid until the
 // object is released; indices change only when a layer or cell before it is released or when
-// two layers are exchanged (SetNumLayer / MoveLayer).
+// two layers are exchanged (SetNumLayer / MoveLayer). A layer keeps its cells one after the
+// other in storage of its own (CellArena.h), and their connection arrays likewise
+// (ConnectionStore.h), so that its passes read memory in order. The passes work neighbouring
+// cells that read the same sources as groups, after a plan of the layer that is made again
+// whenever the structure of a network has changed (PassPlan.h).
 //
 // TNeuron is one structure for every kind of cell: it carries the input cell's RawValue, the
 // output cell's target D and error function, and both statistics slots (Stat(), OutputStat())
