@@ -146,6 +146,8 @@ class TVEXA : public TNeuronalNet, public TInverseLearner {
         fNumCenters = NumCenters;
         fNumChan = NumChan;
     }
+    // For the same reader: the variant of the network it read (5 layers linear, 6 perceptron).
+    void StoreVariant(bool InvMatr) { fflInvMatr = InvMatr; }
 
   private:
     // Nu := CoefLearn x MaxVarErr, or CoefLearn when that is not below it.
