@@ -28,6 +28,7 @@
 #include "app/window/GuiRunHost.h"
 #include "app/window/MemoLog.h"
 #include "app/window/ParamGridView.h"
+#include "brain/NetThread.h"
 #include "runs/AppState.h"
 #include "runs/ChartModel.h"
 #include "runs/ParamGrid.h"
@@ -54,6 +55,8 @@ class TVEXAForm : public QMainWindow {
 
     TFileDialog& OpenDialog1() { return openDialog1_; }
     TFileDialog& SaveDialog1() { return saveDialog1_; }
+    // The learning thread, created suspended; the results window starts, pauses and stops it.
+    TNetThread& NetThread() { return netThread_; }
 
     // Command failures are shown in a message box; tests route them elsewhere.
     void SetErrorReporter(TCommandGuard::TReporter reporter);
@@ -190,6 +193,7 @@ class TVEXAForm : public QMainWindow {
     TCommandGuard guard_;
     TFileDialog openDialog1_;
     TFileDialog saveDialog1_;
+    TNetThread netThread_;
 };
 
 }  // namespace vexa
