@@ -51,6 +51,22 @@ double WeightFrom(TNeuron& cell, const TNeuron& source) {
     return c->Weight();
 }
 
+// Copies the weights of a cell from cells 0 .. n - 1 of a layer when they are a single run of
+// connections in that order, as the network connects its layers; false otherwise (the weights
+// are then found one by one, the last connection from a cell winning).
+bool CopyWeightRun(const TNeuron& cell, const TLayer& source, int n, double* to) {
+    const TSourceRun* only = nullptr;
+    for (const TSourceRun& run : cell.Connections().Runs()) {
+        if (run.Layer != &source) continue;
+        if (only != nullptr) return false;
+        only = &run;
+    }
+    if (only == nullptr || only->First != 0 || only->Count != n) return false;
+    const std::span<const double> w = cell.Weights();
+    std::copy_n(w.begin() + only->Start, n, to);
+    return true;
+}
+
 // Raises unless every cell [0, cells) of the layer has at least `connections` connections, so
 // that writing a matrix into them cannot stop half way.
 void CheckConnections(const TLayer& layer, int cells, int connections) {
@@ -418,16 +434,24 @@ double TVEXA::LearnInv() {
 // ---- read-outs ----
 
 TArray1D TVEXA::GetWeights() const {
+    TArray1D w;
+    GetWeights(w);
+    return w;
+}
+
+void TVEXA::GetWeights(TArray1D& Weights) const {
     const TLayer& centersT0 = CentersT0();
     const TLayer& centersT1 = CentersT1();
-    const auto n = static_cast<std::size_t>(std::max(fNumCenters, 0));
-    TArray1D w(n * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        TNeuron& cell = centersT1.Neuron(static_cast<int>(i));
-        for (std::size_t j = 0; j < n; ++j)
-            w[i * n + j] = WeightFrom(cell, centersT0.Neuron(static_cast<int>(j)));
+    const int n = std::max(fNumCenters, 0);
+    const auto size = static_cast<std::size_t>(n);
+    Weights.resize(size * size);
+    for (int i = 0; i < n; ++i) {
+        TNeuron& cell = centersT1.Neuron(i);
+        double* row = Weights.data() + static_cast<std::size_t>(i) * size;
+        if (CopyWeightRun(cell, centersT0, n, row)) continue;
+        for (int j = 0; j < n; ++j)
+            row[j] = WeightFrom(cell, centersT0.Neuron(j));
     }
-    return w;
 }
 
 TArray2D TVEXA::GetWeights2D() const {

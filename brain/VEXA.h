@@ -122,6 +122,9 @@ class TVEXA : public TNeuronalNet, public TInverseLearner {
     // Weights from the T0 into the T1 centres: element i x NumCenters + j (row i, column j) is the
     // weight from T0 centre j into T1 centre i.
     TArray1D GetWeights() const;
+    // The same into Weights, resized to NumCenters x NumCenters (a run reads them after every
+    // step); on a failure its content is undefined.
+    void GetWeights(TArray1D& Weights) const;
     TArray2D GetWeights2D() const;
 
     // Electrodes T1 activations, one per cell.

@@ -1,12 +1,18 @@
 // The experiment runs: EEG learning, EEG generation and inverse-matrix learning.
 #include "app/window/MainWindow.h"
+#include "runs/EEGGenerateRun.h"
+#include "runs/InverseRun.h"
 
 namespace vexa {
 
 void TVEXAForm::btLearnEEGClick() {}
 
-void TVEXAForm::btGenerateEEGClick() {}
+void TVEXAForm::btGenerateEEGClick() {
+    TEEGGenerateRun(Context()).Execute();
+}
 
-void TVEXAForm::btCorInpOutpClick() {}
+void TVEXAForm::btCorInpOutpClick() {
+    TInverseRun(Context()).Execute();
+}
 
 }  // namespace vexa

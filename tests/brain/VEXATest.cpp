@@ -570,6 +570,22 @@ TEST_F(VEXATest, CentreWeightsAreListedByT1CentreThenT0Centre) {
     EXPECT_EQ(m.GetWeights2D(), (TArray2D{{0, 1, 2}, {10, 11, 12}, {20, 21, 22}}));
 }
 
+TEST_F(VEXATest, CentreWeightsOfRewiredCellsTakeTheLastConnectionOrRaise) {
+    TVEXA m(nullptr, 3, 4, kPerceptron, 0);
+    // A second connection from T0 centre 1 into T1 centre 2 is the one read; a reused buffer
+    // is refilled whole.
+    m.Center(2).Connect(m.CenterIn(1), false).SetWeight(7);
+    TArray1D w(100, -1.0);
+    m.GetWeights(w);
+    ASSERT_EQ(w.size(), 9u);
+    EXPECT_EQ(w[7], 7);
+    EXPECT_EQ(w[8], m.Center(2).Weights()[2]);
+    EXPECT_EQ(w[0], m.Center(0).Weights()[0]);
+    EXPECT_EQ(w, m.GetWeights());
+    m.Center(1).Disconnect(m.CenterIn(0));
+    EXPECT_THROW(m.GetWeights(), Error);
+}
+
 TEST_F(VEXATest, TextFormsUseTheUsersSeparatorAndEndEveryValueWithASemicolon) {
     const auto m = Model(2, 4, kPerceptron);
     m->Activate({0.25, 1E-5});
