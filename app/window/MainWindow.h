@@ -36,6 +36,8 @@
 
 namespace vexa {
 
+class TVEXACreate;
+
 class TVEXAForm : public QMainWindow {
     Q_OBJECT
   public:
@@ -68,6 +70,10 @@ class TVEXAForm : public QMainWindow {
 
     // Save Text once its dialog has given a file: the log's lines, each ended by CR LF.
     void SaveTextTo(const std::string& path);
+    // OpenEEG, OpenVEXA and SaveVEXA once their dialogs have given the files.
+    void OpenEEGFiles(const QStringList& files);
+    void OpenVEXAFile(const std::string& path);
+    void SaveVEXAFile(const std::string& path);
 
     // Runs a command under the guard: a failure is reported and the window goes on. Commands
     // that would replace or free what a run uses pass refuseWhileRunning and are refused while
@@ -117,6 +123,9 @@ class TVEXAForm : public QMainWindow {
     void imBrainClick(QPoint position);
     void pbBrainMouseMove(QPoint position);
     void btCopyMapClick();
+
+    // The creation dialog "Add New VEXAMap" shows; made with the window, lives as long.
+    TVEXACreate* VEXACreate = nullptr;
 
     // ---- Controls.
     QPushButton* btOpenEEG = nullptr;
