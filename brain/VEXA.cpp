@@ -6,6 +6,7 @@
 #include <span>
 
 #include "brain/PseudoInverse.h"
+#include "numerics/DelimitedText.h"
 #include "numerics/NumberText.h"
 #include "numerics/Random.h"
 #include "numerics/Statistics.h"
@@ -24,15 +25,6 @@ constexpr TSetting kPushed{sAlfa, sNu, sMu, sNoise};
 // Count ^ (1 / InputCount), taken once the layer is connected.
 double FanScale(const TLayer& layer) {
     return std::pow(static_cast<double>(layer.NeuronCount()), 1.0 / layer.InputCount());
-}
-
-std::string JoinValues(const TArray1D& values) {
-    std::string text;
-    for (const double v : values) {
-        text += FormatGeneral(v);
-        text += ';';
-    }
-    return text;
 }
 
 TArray1D Activations(const TLayer& layer) {
@@ -469,15 +461,15 @@ TArray1D TVEXA::GetPredictVec() const {
 }
 
 std::string TVEXA::GetPredictStr() const {
-    return JoinValues(GetPredictVec());
+    return JoinTerminated(GetPredictVec(), ';');
 }
 
 std::string TVEXA::GetCentersStr() const {
-    return JoinValues(Activations(CentersT1()));
+    return JoinTerminated(Activations(CentersT1()), ';');
 }
 
 std::string TVEXA::GetInputStr() const {
-    return JoinValues(ElectrodesT0().GetS());
+    return JoinTerminated(ElectrodesT0().GetS(), ';');
 }
 
 TArray1D TVEXA::GetErrorTargets() const {

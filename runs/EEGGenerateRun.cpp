@@ -6,6 +6,7 @@
 #include <new>
 
 #include "brain/VEXAMap.h"
+#include "numerics/DelimitedText.h"
 #include "numerics/Error.h"
 #include "numerics/NumberText.h"
 #include "numerics/Random.h"
@@ -35,15 +36,6 @@ std::string PadInt(long long value, int width) {
     std::string text = std::to_string(value);
     if (text.size() < static_cast<std::size_t>(width))
         text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-    return text;
-}
-
-std::string JoinValues(const TArray1D& values) {
-    std::string text;
-    for (const double v : values) {
-        text += FormatGeneral(v);
-        text += ';';
-    }
     return text;
 }
 
@@ -316,8 +308,8 @@ bool TEEGGenerateRun::LearnNetwork(int net, const TArray1D& trueWeights) {
         }
     }
 
-    log.Add(JoinValues(trueWeights));
-    log.Add(JoinValues(model.GetWeights()));
+    log.Add(JoinTerminated(trueWeights, ';'));
+    log.Add(JoinTerminated(model.GetWeights(), ';'));
     const std::string name = "NetGen" + std::to_string(net) + "_" + RunStamp(context_.Host.Now());
     results_.push_back(std::to_string(net) + ";" + PadInt(lastCycle, 5) + ";" +
                        PadInt(lastSequence, 5) + ";" + PadInt(lastPosition, 5) + ";" +
