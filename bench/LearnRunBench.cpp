@@ -55,9 +55,9 @@ struct Setting {
     explicit Setting(bool linear) {
         SetRandomizeSeedForTests(99);
         state.SetOutputDir(dir.Path());
-        test::EegSpec spec = test::MontageSpec(test::Names19());
-        spec.sampleNmb = kRows;
-        dir.Write("rec.eeg", test::BuildEeg(spec));
+        test::RecordingPlan plan = test::MontagePlan(test::Names19());
+        plan.sampleNmb = kRows;
+        dir.Write("rec.eeg", test::BuildEeg(plan));
         const std::string exp =
             dir.Write("rec.exp", test::ExpBytes(kRows, 19, [](std::size_t r, std::size_t c) {
                           const double t = static_cast<double>(r);

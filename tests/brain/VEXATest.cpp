@@ -67,7 +67,7 @@ class VEXATest : public ::testing::Test {
 
 // ---- structure ----
 
-struct LayerSpec {
+struct ExpectedLayer {
     const char* name;
     TLayerType type;
     int cells;
@@ -81,7 +81,7 @@ struct LayoutCase {
     int channels, centres;
     bool linear;
     double subnetNu;
-    std::vector<LayerSpec> layers;
+    std::vector<ExpectedLayer> layers;
     friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -98,7 +98,7 @@ TEST_P(LayoutTest, LayersCellsAndSubnetAsLaidOut) {
     ASSERT_EQ(m.LayerCount(), static_cast<int>(c.layers.size()));
     int cellCount = 0;
     for (int i = 0; i < m.LayerCount(); ++i) {
-        const LayerSpec& s = c.layers[static_cast<std::size_t>(i)];
+        const ExpectedLayer& s = c.layers[static_cast<std::size_t>(i)];
         const TLayer& layer = m.Layer(i);
         SCOPED_TRACE(s.name);
         EXPECT_EQ(layer.Name(), s.name);

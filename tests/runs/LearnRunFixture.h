@@ -47,10 +47,10 @@ inline const std::vector<std::string>& FourLeads() {
 // rec.eeg and rec.exp in dir, every lead in use.
 inline std::unique_ptr<TEEGBinArray> OpenRecording(const TempDir& dir, std::size_t rows,
                                                    const TSampleValue& value = Wave) {
-    EegSpec spec = MontageSpec(FourLeads());
-    spec.sampleNmb = static_cast<std::uint32_t>(rows);
-    dir.Write("rec.eeg", BuildEeg(spec));
-    const std::string exp = dir.Write("rec.exp", ExpBytes(rows, spec.montage.size(), value));
+    RecordingPlan plan = MontagePlan(FourLeads());
+    plan.sampleNmb = static_cast<std::uint32_t>(rows);
+    dir.Write("rec.eeg", BuildEeg(plan));
+    const std::string exp = dir.Write("rec.exp", ExpBytes(rows, plan.montage.size(), value));
     auto eeg = std::make_unique<TEEGBinArray>(std::vector<std::string>{exp}, true, 29);
     for (std::size_t i = 0; i < eeg->EEGLeads().Count(); ++i)
         eeg->EEGLeads()[i].SetUsed(true);

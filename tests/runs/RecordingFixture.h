@@ -17,9 +17,9 @@ namespace vexa::test {
 inline std::string WriteRecording(const TempDir& dir, const std::string& stem,
                                   const std::vector<std::string>& channels,
                                   std::size_t rows = 300) {
-    EegSpec spec = MontageSpec(channels);
-    spec.sampleNmb = static_cast<std::uint32_t>(rows);
-    dir.Write(stem + ".eeg", BuildEeg(spec));
+    RecordingPlan plan = MontagePlan(channels);
+    plan.sampleNmb = static_cast<std::uint32_t>(rows);
+    dir.Write(stem + ".eeg", BuildEeg(plan));
     return dir.Write(stem + ".exp",
                      ExpBytes(rows, channels.size(), [](std::size_t r, std::size_t c) {
                          return static_cast<float>((r * 7 + c * 3) % 11) - 5.0f;

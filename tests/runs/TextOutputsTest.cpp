@@ -184,9 +184,9 @@ class EEGListing : public testing::Test {
     static constexpr std::size_t kRows = 40;
 
     EEGListing() {
-        test::EegSpec spec = test::MontageSpec({"Fp1", "Fp2", "Cz"});
-        spec.sampleNmb = kRows;
-        dir.Write("rec.eeg", test::BuildEeg(spec));
+        test::RecordingPlan plan = test::MontagePlan({"Fp1", "Fp2", "Cz"});
+        plan.sampleNmb = kRows;
+        dir.Write("rec.eeg", test::BuildEeg(plan));
         const std::string exp = dir.Write("rec.exp", test::ExpBytes(kRows, 3, SmallValue));
         eeg = std::make_unique<TEEGBinArray>(std::vector<std::string>{exp}, true, 0);
     }
