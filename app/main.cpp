@@ -5,12 +5,15 @@
 
 #include "app/ProgramSetup.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ResultsWindow.h"
 #include "numerics/NumberText.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     vexa::SetDecimalSeparator(vexa::DecimalSeparatorOf(QLocale::system()));
     vexa::TVEXAForm form;
+    // The results window with the learning thread's buttons: made at start, never shown.
+    vexa::TForm1 form1(form.NetThread());
     form.show();
     return application.exec();
 }

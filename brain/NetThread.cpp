@@ -38,13 +38,15 @@ void TNetThread::Start() {
         resumed_.notify_all();
         return;
     }
-    if (worker_.joinable()) return;
+    // Once only: a worker that has ended, even one already waited for, does not run again.
+    if (launched_) return;
+    launched_ = true;
     worker_ = std::jthread([this](std::stop_token stop) { Execute(stop); });
 }
 
 void TNetThread::Pause() {
     std::lock_guard lock(mutex_);
-    if (worker_.joinable() && !fFinished.load()) paused_ = true;
+    if (launched_ && !fFinished.load()) paused_ = true;
 }
 
 void TNetThread::Terminate() {
@@ -75,6 +77,7 @@ bool TNetThread::WaitWhilePaused(const std::stop_token& stop) {
 void TNetThread::Execute(std::stop_token stop) {
     fNumCicles.store(0);
     fStarted.store(true);
+    std::optional<std::string> failure;
     try {
         for (;;) {
             {
@@ -92,27 +95,28 @@ void TNetThread::Execute(std::stop_token stop) {
             if (!WaitWhilePaused(stop)) break;
         }
     } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "Unknown error in the learning thread";
+    }
+    if (failure) {
         std::function<void(const std::string&)> handler;
         {
             std::lock_guard lock(mutex_);
-            error_ = e.what();
+            error_ = failure;
             handler = onError_;
         }
         if (handler) {
             try {
-                handler(e.what());
+                handler(*failure);
             } catch (...) {
                 // The report failed too; the error stays readable through Error().
             }
         }
-    } catch (...) {
-        std::lock_guard lock(mutex_);
-        error_ = "Unknown error in the learning thread";
     }
-    {
-        std::lock_guard lock(mutex_);
-        paused_ = false;
-    }
+    // Under the lock, so that a Pause racing with the end cannot leave an ended worker paused.
+    std::lock_guard lock(mutex_);
+    paused_ = false;
     fFinished.store(true);
 }
 

@@ -80,6 +80,7 @@ class TNetThread {
     mutable std::mutex mutex_;
     std::condition_variable_any resumed_;
     bool paused_ = false;
+    bool launched_ = false;
     bool terminateRequested_ = false;
     std::optional<std::string> error_;
     std::function<void(const std::string&)> onError_;

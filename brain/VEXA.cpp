@@ -6,6 +6,7 @@
 #include <span>
 
 #include "brain/PseudoInverse.h"
+#include "numerics/DelimitedText.h"
 #include "numerics/NumberText.h"
 #include "numerics/Random.h"
 #include "numerics/Statistics.h"
@@ -26,15 +27,6 @@ double FanScale(const TLayer& layer) {
     return std::pow(static_cast<double>(layer.NeuronCount()), 1.0 / layer.InputCount());
 }
 
-std::string JoinValues(const TArray1D& values) {
-    std::string text;
-    for (const double v : values) {
-        text += FormatGeneral(v);
-        text += ';';
-    }
-    return text;
-}
-
 TArray1D Activations(const TLayer& layer) {
     TArray1D values(static_cast<std::size_t>(layer.NeuronCount()));
     for (int i = 0; i < layer.NeuronCount(); ++i)
@@ -49,6 +41,22 @@ double WeightFrom(TNeuron& cell, const TNeuron& source) {
                     " has no connection from " + source.Layer().Name() + " neuron " +
                     std::to_string(source.Index()));
     return c->Weight();
+}
+
+// Copies the weights of a cell from cells 0 .. n - 1 of a layer when they are a single run of
+// connections in that order, as the network connects its layers; false otherwise (the weights
+// are then found one by one, the last connection from a cell winning).
+bool CopyWeightRun(const TNeuron& cell, const TLayer& source, int n, double* to) {
+    const TSourceRun* only = nullptr;
+    for (const TSourceRun& run : cell.Connections().Runs()) {
+        if (run.Layer != &source) continue;
+        if (only != nullptr) return false;
+        only = &run;
+    }
+    if (only == nullptr || only->First != 0 || only->Count != n) return false;
+    const std::span<const double> w = cell.Weights();
+    std::copy_n(w.begin() + only->Start, n, to);
+    return true;
 }
 
 // Raises unless every cell [0, cells) of the layer has at least `connections` connections, so
@@ -418,16 +426,24 @@ double TVEXA::LearnInv() {
 // ---- read-outs ----
 
 TArray1D TVEXA::GetWeights() const {
+    TArray1D w;
+    GetWeights(w);
+    return w;
+}
+
+void TVEXA::GetWeights(TArray1D& Weights) const {
     const TLayer& centersT0 = CentersT0();
     const TLayer& centersT1 = CentersT1();
-    const auto n = static_cast<std::size_t>(std::max(fNumCenters, 0));
-    TArray1D w(n * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        TNeuron& cell = centersT1.Neuron(static_cast<int>(i));
-        for (std::size_t j = 0; j < n; ++j)
-            w[i * n + j] = WeightFrom(cell, centersT0.Neuron(static_cast<int>(j)));
+    const int n = std::max(fNumCenters, 0);
+    const auto size = static_cast<std::size_t>(n);
+    Weights.resize(size * size);
+    for (int i = 0; i < n; ++i) {
+        TNeuron& cell = centersT1.Neuron(i);
+        double* row = Weights.data() + static_cast<std::size_t>(i) * size;
+        if (CopyWeightRun(cell, centersT0, n, row)) continue;
+        for (int j = 0; j < n; ++j)
+            row[j] = WeightFrom(cell, centersT0.Neuron(j));
     }
-    return w;
 }
 
 TArray2D TVEXA::GetWeights2D() const {
@@ -445,15 +461,15 @@ TArray1D TVEXA::GetPredictVec() const {
 }
 
 std::string TVEXA::GetPredictStr() const {
-    return JoinValues(GetPredictVec());
+    return JoinTerminated(GetPredictVec(), ';');
 }
 
 std::string TVEXA::GetCentersStr() const {
-    return JoinValues(Activations(CentersT1()));
+    return JoinTerminated(Activations(CentersT1()), ';');
 }
 
 std::string TVEXA::GetInputStr() const {
-    return JoinValues(ElectrodesT0().GetS());
+    return JoinTerminated(ElectrodesT0().GetS(), ';');
 }
 
 TArray1D TVEXA::GetErrorTargets() const {

@@ -122,6 +122,9 @@ class TVEXA : public TNeuronalNet, public TInverseLearner {
     // Weights from the T0 into the T1 centres: element i x NumCenters + j (row i, column j) is the
     // weight from T0 centre j into T1 centre i.
     TArray1D GetWeights() const;
+    // The same into Weights, resized to NumCenters x NumCenters (a run reads them after every
+    // step); on a failure its content is undefined.
+    void GetWeights(TArray1D& Weights) const;
     TArray2D GetWeights2D() const;
 
     // Electrodes T1 activations, one per cell.
@@ -146,6 +149,8 @@ class TVEXA : public TNeuronalNet, public TInverseLearner {
         fNumCenters = NumCenters;
         fNumChan = NumChan;
     }
+    // For the same reader: the variant of the network it read (5 layers linear, 6 perceptron).
+    void StoreVariant(bool InvMatr) { fflInvMatr = InvMatr; }
 
   private:
     // Nu := CoefLearn x MaxVarErr, or CoefLearn when that is not below it.

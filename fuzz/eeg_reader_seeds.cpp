@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
 
-    EegSpec full = MontageSpec({"Fp1", "Fp2", "T3", "Cz", "O1"});
+    RecordingPlan full = MontagePlan({"Fp1", "Fp2", "T3", "Cz", "O1"});
     full.sampleNmb = 20;
     full.fragments = {{0, "Open"}, {10, "Closed"}, {30, "Task"}};
     full.stims = {{2, 1}, {20, 2}};
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     full.data = Samples(20, 6, 2);
     Save(folder, "full.eeg", BuildEeg(full));
 
-    EegSpec blocks;
+    RecordingPlan blocks;
     blocks.channels = {{"C3", 1}, {"C4", 2}};
     blocks.montage = {{1, 2}, {2, 1}};
     blocks.sampleNmb = 10;
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         blocks.data += std::string(32, '\x11') + Samples(4, 2, 2);
     Save(folder, "blocks.eeg", BuildEeg(blocks));
 
-    EegSpec wide = MontageSpec({"Cz"});
+    RecordingPlan wide = MontagePlan({"Cz"});
     wide.sampleBytes = 3;
     wide.sampleNmb = 4;
     wide.data = Samples(4, 2, 3);

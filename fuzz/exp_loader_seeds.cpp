@@ -32,22 +32,22 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
 
-    EegSpec spec = MontageSpec({"Fp1", "Cz", "O2"});
-    spec.sampleNmb = 320;
-    spec.fragments = {{0, "A"}, {200, "B"}};
-    spec.stims = {{10, 1}, {400, 2}};
-    spec.trials = {{1, 1, 800, 100}};
+    RecordingPlan plan = MontagePlan({"Fp1", "Cz", "O2"});
+    plan.sampleNmb = 320;
+    plan.fragments = {{0, "A"}, {200, "B"}};
+    plan.stims = {{10, 1}, {400, 2}};
+    plan.trials = {{1, 1, 800, 100}};
     fuzz::ExpLoaderInput one;
     one.usedLeads = 0x05;
-    one.eegFiles = {BuildEeg(spec)};
+    one.eegFiles = {BuildEeg(plan)};
     one.expFiles = {Export(320, 3)};
     Save(folder, "one", one);
 
     fuzz::ExpLoaderInput two = one;
     two.flags = 1;
     two.usedLeads = 0x07;
-    spec.sampleNmb = 40;
-    two.eegFiles.push_back(BuildEeg(spec));
+    plan.sampleNmb = 40;
+    two.eegFiles.push_back(BuildEeg(plan));
     two.expFiles.push_back(Export(40, 3));
     Save(folder, "two", two);
 

@@ -43,7 +43,7 @@ std::vector<TXmlElement> TXmlElement::Elements() const {
 
 std::vector<TXmlElement> TXmlElement::Items(int Count, const char* CountName) const {
     std::vector<TXmlElement> items;
-    items.reserve(static_cast<std::size_t>(std::max(Count, 0)));
+    // Count comes from the file: no room is reserved for elements that may not be there.
     for (pugi::xml_node child = fNode.first_child();
          child && static_cast<int>(items.size()) < Count; child = child.next_sibling())
         if (IsElement(child)) items.emplace_back(child, *fSource);

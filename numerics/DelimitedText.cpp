@@ -14,6 +14,15 @@ std::string Arr2Csv(const TArray1D& values, char delim) {
     return out;
 }
 
+std::string JoinTerminated(const TArray1D& values, char delim) {
+    std::string out;
+    for (const double v : values) {
+        out += FormatGeneral(v);
+        out.push_back(delim);
+    }
+    return out;
+}
+
 int expanda(char delimiter, std::string_view line, TExpArr& expArr) {
     expArr.clear();
     std::size_t start = 0;

@@ -12,6 +12,9 @@ namespace vexa {
 // The values in the general format, Delim between them, none before the first or after the last.
 std::string Arr2Csv(const TArray1D& values, char delim);
 
+// Each value in the general format followed by Delim (the form the model's text outputs use).
+std::string JoinTerminated(const TArray1D& values, char delim);
+
 // Splits Line at every Delim: n delimiters give n + 1 fields, empty ones included; nothing is
 // trimmed or unquoted. ExpArr holds exactly the fields afterwards; returns their count.
 int expanda(char delimiter, std::string_view line, TExpArr& expArr);

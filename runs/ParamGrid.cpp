@@ -1,5 +1,6 @@
 #include "runs/ParamGrid.h"
 
+#include <cmath>
 #include <limits>
 
 #include "numerics/Error.h"
@@ -58,7 +59,8 @@ const std::string& TParamGrid::ValueOf(std::string_view name) const {
 
 double TParamGrid::GetParNetD(std::string_view name) const {
     const std::string& text = ValueOf(name);
-    if (const auto value = ParseNumber(text)) return *value;
+    // A setting is a finite number; "NAN" and "INF" are number texts but no setting.
+    if (const auto value = ParseNumber(text); value && std::isfinite(*value)) return *value;
     throw Error("'" + text + "' is not a valid floating point value (parameter " + QuotedKey(name) +
                 ")");
 }

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
+#include "app/window/CreateDialog.h"
+
 namespace vexa {
 
 namespace {
@@ -29,6 +31,7 @@ TVEXAForm::TVEXAForm(QWidget* parent)
     CreateControls();
     log_ = std::make_unique<TMemoLog>(Memo1);
     host_ = std::make_unique<TGuiRunHost>(state_, *Chart1, *imBrain);
+    VEXACreate = new TVEXACreate(state_, *imBrain, *ScrollBar2, this);
     ConnectCommands();
 }
 
@@ -39,6 +42,7 @@ TVEXAForm::~TVEXAForm() {
 }
 
 void TVEXAForm::SetErrorReporter(TCommandGuard::TReporter reporter) {
+    VEXACreate->SetErrorReporter(reporter);
     guard_.SetReporter(std::move(reporter));
 }
 

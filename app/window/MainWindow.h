@@ -28,12 +28,15 @@
 #include "app/window/GuiRunHost.h"
 #include "app/window/MemoLog.h"
 #include "app/window/ParamGridView.h"
+#include "brain/NetThread.h"
 #include "runs/AppState.h"
 #include "runs/ChartModel.h"
 #include "runs/ParamGrid.h"
 #include "runs/RunHost.h"
 
 namespace vexa {
+
+class TVEXACreate;
 
 class TVEXAForm : public QMainWindow {
     Q_OBJECT
@@ -54,6 +57,8 @@ class TVEXAForm : public QMainWindow {
 
     TFileDialog& OpenDialog1() { return openDialog1_; }
     TFileDialog& SaveDialog1() { return saveDialog1_; }
+    // The learning thread, created suspended; the results window starts, pauses and stops it.
+    TNetThread& NetThread() { return netThread_; }
 
     // Command failures are shown in a message box; tests route them elsewhere.
     void SetErrorReporter(TCommandGuard::TReporter reporter);
@@ -65,6 +70,10 @@ class TVEXAForm : public QMainWindow {
 
     // Save Text once its dialog has given a file: the log's lines, each ended by CR LF.
     void SaveTextTo(const std::string& path);
+    // OpenEEG, OpenVEXA and SaveVEXA once their dialogs have given the files.
+    void OpenEEGFiles(const QStringList& files);
+    void OpenVEXAFile(const std::string& path);
+    void SaveVEXAFile(const std::string& path);
 
     // Runs a command under the guard: a failure is reported and the window goes on. Commands
     // that would replace or free what a run uses pass refuseWhileRunning and are refused while
@@ -114,6 +123,9 @@ class TVEXAForm : public QMainWindow {
     void imBrainClick(QPoint position);
     void pbBrainMouseMove(QPoint position);
     void btCopyMapClick();
+
+    // The creation dialog "Add New VEXAMap" shows; made with the window, lives as long.
+    TVEXACreate* VEXACreate = nullptr;
 
     // ---- Controls.
     QPushButton* btOpenEEG = nullptr;
@@ -190,6 +202,7 @@ class TVEXAForm : public QMainWindow {
     TCommandGuard guard_;
     TFileDialog openDialog1_;
     TFileDialog saveDialog1_;
+    TNetThread netThread_;
 };
 
 }  // namespace vexa

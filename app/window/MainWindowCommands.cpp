@@ -2,6 +2,7 @@
 #include "app/window/ChartExport.h"
 #include "app/window/MainWindow.h"
 #include "runs/LogSink.h"
+#include "runs/ModelCommands.h"
 
 namespace vexa {
 
@@ -34,7 +35,7 @@ void TVEXAForm::Chart1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TVEXAForm::vledParamsStringsChange() {
-    if (!state_.VEXAMap) return;
+    PushGridIntoModel(state_.VEXAMap.get(), params_);
 }
 
 void TVEXAForm::BitBtn1Click() {}

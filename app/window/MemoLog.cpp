@@ -1,5 +1,6 @@
 #include "app/window/MemoLog.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -58,9 +59,12 @@ void TMemoLog::Flush() const {
     }
     cursor.endEditBlock();
     pending_.clear();
-    // Follow the end, as a memo does when lines are added.
+    // Follow the last line, as a memo does when lines are added, but keep the start of the
+    // lines in view: long listings would otherwise show only their tails.
     memo_->moveCursor(QTextCursor::End);
+    memo_->moveCursor(QTextCursor::StartOfBlock);
     memo_->ensureCursorVisible();
+    if (QScrollBar* horizontal = memo_->horizontalScrollBar()) horizontal->setValue(0);
 }
 
 std::size_t TMemoLog::Count() const {

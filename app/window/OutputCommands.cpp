@@ -1,15 +1,81 @@
 // Tables written to the log: smoothed EEG vectors, predicted potentials, voxel distances and
 // the lead field.
+//
+// The distance matrix is some 90 MB of text, so a listing lets window events run between its
+// lines (at most every 20 ms: each pass costs the pane a relayout of its visible lines, so
+// passing after every line made the listing twenty times slower): the pane shows the listing
+// as it grows and the window stays usable. Meanwhile the listing counts as a run, so nothing can
+// replace or free what it reads, no run starts and StopLearn ends it. Clicked while a run is
+// paused in its yield, a listing writes at once instead, as the run it interrupts stays put.
+// Nothing of this file writes into a listing that is under way.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "app/window/MainWindow.h"
+#include "brain/VEXAMap.h"
+#include "runs/TextOutputs.h"
 
 namespace vexa {
 
-void TVEXAForm::btGetEEGClick() {}
+namespace {
 
-void TVEXAForm::btGetVectorEEGClick() {}
+constexpr qint64 kEventsIntervalMs = 20;
 
-void TVEXAForm::btDistsClick() {}
+constexpr std::string_view kGetEEG = "GetEEG";
+constexpr std::string_view kDists = "Матрица расстояний";
+constexpr std::string_view kResist = "Матрица сопротивлений";
 
-void TVEXAForm::btGetResistClick() {}
+// A table being listed takes no lines of another in its midst.
+void CheckNoListing(const TAppState& state, std::string_view command) {
+    const std::string& active = state.ActiveRun();
+    if (active == kGetEEG || active == kDists || active == kResist) state.CheckNoRunActive(command);
+}
+
+void WriteListing(TAppState& state, std::string_view name,
+                  const std::function<void(const TBetweenLines&)>& write) {
+    CheckNoListing(state, name);
+    if (state.RunActive()) {
+        write({});
+        return;
+    }
+    const TRunLock listing = state.BeginRun(name);
+    state.flStop = false;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    write([&] {
+        if (sinceEvents.elapsed() >= kEventsIntervalMs) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return state.flStop;
+    });
+}
+
+}  // namespace
+
+void TVEXAForm::btGetEEGClick() {
+    TEEGBinArray& eeg = OpenRecordingsOrError(state_);
+    WriteListing(state_, kGetEEG, [&](const TBetweenLines& between) {
+        WriteEEGVectors(eeg, params_, *log_, between);
+    });
+}
+
+void TVEXAForm::btGetVectorEEGClick() {
+    CheckNoListing(state_, "Получить потенциалы");
+    log_->Add(PotentialsLine(CurrentModelOrError(state_)->Leads()));
+}
+
+void TVEXAForm::btDistsClick() {
+    const std::shared_ptr<TVEXAMap> model = CurrentModelOrError(state_);
+    WriteListing(state_, kDists, [&](const TBetweenLines& between) {
+        WriteDistanceMatrix(model->BrainMap(), *log_, between);
+    });
+}
+
+void TVEXAForm::btGetResistClick() {
+    const std::shared_ptr<TVEXAMap> model = CurrentModelOrError(state_);
+    WriteListing(state_, "Матрица сопротивлений",
+                 [&](const TBetweenLines& between) { WriteLeadField(*model, *log_, between); });
+}
 
 }  // namespace vexa

@@ -5,9 +5,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/ProgramSetup.h"
@@ -302,7 +304,12 @@ TEST_F(MainWindowTest, DuringARunReplacingCommandsAndOtherRunsAreRefused) {
     EXPECT_TRUE(messages[1].startsWith("\"Генерация ЭЭГ\" cannot be used while"));
     EXPECT_FALSE(form.State().RunActive());
     messages.clear();
-    form.btOpenEEG->click();  // after the run
+    // After the run the command goes on to its file dialog, which is cancelled.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    form.btOpenEEG->click();
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -61,9 +61,20 @@ TEST_F(NetThreadTest, EmptyListRunsOnePass) {
     EXPECT_TRUE(thread.Finished());
     EXPECT_EQ(thread.NumCicles(), 1);
     EXPECT_FALSE(thread.Error().has_value());
-    thread.Start();  // an ended worker does not start again
+}
+
+TEST_F(NetThreadTest, AnEndedWorkerDoesNotRunAgain) {
+    TNetThread thread;
+    thread.SetNetList({&a});
+    thread.Start();
     thread.WaitFor();
+    ASSERT_EQ(a.calls.load(), 1);
+    thread.Start();
+    thread.WaitFor();
+    thread.Pause();
+    EXPECT_EQ(a.calls.load(), 1);
     EXPECT_EQ(thread.NumCicles(), 1);
+    EXPECT_FALSE(thread.Paused());
 }
 
 TEST_F(NetThreadTest, PassesAlternateBetweenModels) {

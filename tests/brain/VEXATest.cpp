@@ -67,7 +67,7 @@ class VEXATest : public ::testing::Test {
 
 // ---- structure ----
 
-struct LayerSpec {
+struct ExpectedLayer {
     const char* name;
     TLayerType type;
     int cells;
@@ -81,7 +81,7 @@ struct LayoutCase {
     int channels, centres;
     bool linear;
     double subnetNu;
-    std::vector<LayerSpec> layers;
+    std::vector<ExpectedLayer> layers;
     friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -98,7 +98,7 @@ TEST_P(LayoutTest, LayersCellsAndSubnetAsLaidOut) {
     ASSERT_EQ(m.LayerCount(), static_cast<int>(c.layers.size()));
     int cellCount = 0;
     for (int i = 0; i < m.LayerCount(); ++i) {
-        const LayerSpec& s = c.layers[static_cast<std::size_t>(i)];
+        const ExpectedLayer& s = c.layers[static_cast<std::size_t>(i)];
         const TLayer& layer = m.Layer(i);
         SCOPED_TRACE(s.name);
         EXPECT_EQ(layer.Name(), s.name);
@@ -568,6 +568,22 @@ TEST_F(VEXATest, CentreWeightsAreListedByT1CentreThenT0Centre) {
     EXPECT_EQ(w, (TArray1D{0, 1, 2, 10, 11, 12, 20, 21, 22}));
     EXPECT_EQ(w[5], 12);  // from T0 centre 2 into T1 centre 1
     EXPECT_EQ(m.GetWeights2D(), (TArray2D{{0, 1, 2}, {10, 11, 12}, {20, 21, 22}}));
+}
+
+TEST_F(VEXATest, CentreWeightsOfRewiredCellsTakeTheLastConnectionOrRaise) {
+    TVEXA m(nullptr, 3, 4, kPerceptron, 0);
+    // A second connection from T0 centre 1 into T1 centre 2 is the one read; a reused buffer
+    // is refilled whole.
+    m.Center(2).Connect(m.CenterIn(1), false).SetWeight(7);
+    TArray1D w(100, -1.0);
+    m.GetWeights(w);
+    ASSERT_EQ(w.size(), 9u);
+    EXPECT_EQ(w[7], 7);
+    EXPECT_EQ(w[8], m.Center(2).Weights()[2]);
+    EXPECT_EQ(w[0], m.Center(0).Weights()[0]);
+    EXPECT_EQ(w, m.GetWeights());
+    m.Center(1).Disconnect(m.CenterIn(0));
+    EXPECT_THROW(m.GetWeights(), Error);
 }
 
 TEST_F(VEXATest, TextFormsUseTheUsersSeparatorAndEndEveryValueWithASemicolon) {

@@ -14,31 +14,31 @@
 namespace vexa {
 namespace {
 
-using test::EegSpec;
 using test::ExpectError;
 using test::Message;
+using test::RecordingPlan;
 using Value = std::function<float(std::size_t, std::size_t)>;
 
 float RowChannel(std::size_t r, std::size_t c) {
     return static_cast<float>(100 * r + c);
 }
 
-// Writes <stem>.exp with rows rows of the spec's montage and <eegName> (default <stem>.eeg);
+// Writes <stem>.exp with rows rows of the plan's montage and <eegName> (default <stem>.eeg);
 // returns the export's path.
-std::string WriteRecording(const test::TempDir& dir, const std::string& stem, EegSpec spec,
+std::string WriteRecording(const test::TempDir& dir, const std::string& stem, RecordingPlan plan,
                            std::size_t rows, const Value& value = RowChannel,
                            const std::string& eegName = "") {
-    spec.sampleNmb = static_cast<std::uint32_t>(rows);
-    dir.Write(eegName.empty() ? stem + ".eeg" : eegName, test::BuildEeg(spec));
-    return dir.Write(stem + ".exp", test::ExpBytes(rows, spec.montage.size(), value));
+    plan.sampleNmb = static_cast<std::uint32_t>(rows);
+    dir.Write(eegName.empty() ? stem + ".eeg" : eegName, test::BuildEeg(plan));
+    return dir.Write(stem + ".exp", test::ExpBytes(rows, plan.montage.size(), value));
 }
 
 TEST(EEGBinArrayTest, TwoExportsEndToEnd) {
     test::TempDir dir;
-    EegSpec first = test::MontageSpec(test::Names19());
+    RecordingPlan first = test::MontagePlan(test::Names19());
     first.stims = {{4, 9}};
     first.trials = {{3, 4, 800, 250}};
-    EegSpec second = test::MontageSpec(test::Names19());
+    RecordingPlan second = test::MontagePlan(test::Names19());
     second.fragments = {{0, "Open"}, {20, "Closed"}};
     second.stims = {{100, 7}, {300, 8}, {500, 9}};
     second.trials = {{1, 2, 800, 300}, {2, 1, 800, 400}};
@@ -109,28 +109,28 @@ TEST(EEGBinArrayTest, TwoExportsEndToEnd) {
 
 TEST(EEGBinArrayTest, BadRecordingsAreRefused) {
     test::TempDir dir;
-    const EegSpec montage19 = test::MontageSpec(test::Names19());
+    const RecordingPlan montage19 = test::MontagePlan(test::Names19());
     const std::string good = WriteRecording(dir, "good", montage19, 400);
     std::vector<std::string> names21 = test::Names19();
     names21.push_back("Oz");
     names21.push_back("Fpz");
-    const std::string wider = WriteRecording(dir, "wider", test::MontageSpec(names21), 400);
+    const std::string wider = WriteRecording(dir, "wider", test::MontagePlan(names21), 400);
     std::vector<std::string> renamed = test::Names19();
     renamed[3] = "FC3";
-    const std::string other = WriteRecording(dir, "other", test::MontageSpec(renamed), 400);
+    const std::string other = WriteRecording(dir, "other", test::MontagePlan(renamed), 400);
     dir.Write("odd.eeg", test::BuildEeg(montage19));
     const std::string odd = dir.Write("odd.exp", std::string(1901 * 4, '\0'));
     dir.Write("ragged.eeg", test::BuildEeg(montage19));
     const std::string ragged = dir.Write("ragged.exp", std::string(19 * 4 * 10 + 2, '\0'));
     const std::string lonely = dir.Write("lonely.exp", std::string(19 * 4, '\0'));
-    EegSpec noMontage = montage19;
+    RecordingPlan noMontage = montage19;
     noMontage.montage.clear();
     const std::string empty = WriteRecording(dir, "empty", noMontage, 0);
-    EegSpec manyTrials = montage19;
+    RecordingPlan manyTrials = montage19;
     manyTrials.stims = {{1, 1}};
     manyTrials.trials = {{1, 1, 1, 1}, {2, 2, 2, 2}};
     const std::string trials = WriteRecording(dir, "trials", manyTrials, 400);
-    EegSpec noRate = montage19;
+    RecordingPlan noRate = montage19;
     noRate.samplingRate = 0;
     const std::string rate = WriteRecording(dir, "rate", noRate, 400);
 
@@ -193,7 +193,7 @@ TEST(EEGBinArrayTest, ExportsWithoutRecordingFiles) {
 std::unique_ptr<TEEGBinArray> OneLead(const test::TempDir& dir, const std::vector<float>& lead0,
                                       std::size_t rows = 0) {
     const std::string exp = WriteRecording(
-        dir, "z", test::MontageSpec({"Cz", "Pz"}), std::max(rows, lead0.size()),
+        dir, "z", test::MontagePlan({"Cz", "Pz"}), std::max(rows, lead0.size()),
         [&](std::size_t r, std::size_t c) {
             return c == 0 ? (r < lead0.size() ? lead0[r] : 0.0f) : static_cast<float>(r);
         });

@@ -12,9 +12,9 @@
 namespace vexa {
 namespace {
 
-using test::EegSpec;
 using test::ExpectError;
 using test::Message;
+using test::RecordingPlan;
 
 // A recording file assembled byte by byte: every header field carries a distinct value, so a
 // field read one byte off or with the wrong width shows.
@@ -230,13 +230,13 @@ TEST(EEGReaderTest, FragmentsFromTheirStartTimes) {
     };
     test::TempDir dir;
     for (const auto& c : cases) {
-        EegSpec spec = test::MontageSpec({"Cz"});
-        spec.samplingRate = c.rate;
-        spec.sampleNmb = c.samples;
+        RecordingPlan plan = test::MontagePlan({"Cz"});
+        plan.samplingRate = c.rate;
+        plan.sampleNmb = c.samples;
         for (const auto start : c.starts)
-            spec.fragments.push_back({start, "F"});
+            plan.fragments.push_back({start, "F"});
         TEEG eeg;
-        eeg.OpenEEG(dir.Write("f.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+        eeg.OpenEEG(dir.Write("f.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
         ASSERT_EQ(eeg.FragNmb(), c.starts.size());
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
             EXPECT_EQ(eeg.FragInfo(static_cast<int>(i)).StartSample, c.startSamples[i]);
@@ -246,10 +246,10 @@ TEST(EEGReaderTest, FragmentsFromTheirStartTimes) {
 }
 
 TEST(EEGReaderTest, MontageNamesAndElectrodes) {
-    EegSpec spec;
-    spec.channels = {{"Fp1", 1},  {"Fp2", 1}, {"t3", 3}, {"T3", 4}, {"A2", 5},
+    RecordingPlan plan;
+    plan.channels = {{"Fp1", 1},  {"Fp2", 1}, {"t3", 3}, {"T3", 4}, {"A2", 5},
                      {"Neg", -1}, {"", 6},    {"Oz", 7}, {"Xyz", 8}};
-    spec.montage = {
+    plan.montage = {
         {1, 5},    // two channels carry code 1: the later one, Fp2, wins
         {3, 5},    // lower case t3 is no site
         {4, 9},    // no channel carries reference code 9
@@ -258,10 +258,10 @@ TEST(EEGReaderTest, MontageNamesAndElectrodes) {
         {6, 5},    // an empty channel name
         {8, 7},    // a name no site carries
     };
-    spec.sampleNmb = 10;
+    plan.sampleNmb = 10;
     test::TempDir dir;
     TEEG eeg;
-    eeg.OpenEEG(dir.Write("m.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    eeg.OpenEEG(dir.Write("m.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     const std::vector<std::string> names = {"Fp2_A2", "t3_A2", "T3_URef", "_A2",
                                             "_A2",    "_A2",   "Xyz_Oz"};
     const std::vector<TLeads> leads = {TLeads::Fp2, TLeads::Unq, TLeads::T7_T3, TLeads::Unq,
@@ -279,13 +279,13 @@ TEST(EEGReaderTest, MontageNamesAndElectrodes) {
 }
 
 TEST(EEGReaderTest, NineteenChannelMontage) {
-    EegSpec spec = test::MontageSpec(test::Names19());
-    spec.sampleNmb = 100;
-    spec.trials = {{0, 1, 800, 0}, {1, 2, 800, 300}};
-    spec.stims = {{100, 11}, {900, 12}};
+    RecordingPlan plan = test::MontagePlan(test::Names19());
+    plan.sampleNmb = 100;
+    plan.trials = {{0, 1, 800, 0}, {1, 2, 800, 300}};
+    plan.stims = {{100, 11}, {900, 12}};
     test::TempDir dir;
     TEEG eeg;
-    eeg.OpenEEG(dir.Write("r.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    eeg.OpenEEG(dir.Write("r.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     EXPECT_EQ(eeg.ChannelNameMontage(0), "Fp1_A1");
     EXPECT_EQ(eeg.ActiveLead(18), TLeads::O2);
     EXPECT_EQ(Message([&] { eeg.ActiveLead(19); }), "Channel index 19 out of Bound 19");
@@ -299,18 +299,18 @@ TEST(EEGReaderTest, MillisecondsAndSamples) {
     TEEG eeg;
     EXPECT_EQ(Message([&] { eeg.MsToSamples(1); }), "Не открыт файл");
     EXPECT_EQ(Message([&] { eeg.SamplesToMs(1); }), "Не открыт файл");
-    EegSpec spec = test::MontageSpec({"Cz"});
-    spec.samplingRate = 1;
-    eeg.OpenEEG(dir.Write("a.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    RecordingPlan plan = test::MontagePlan({"Cz"});
+    plan.samplingRate = 1;
+    eeg.OpenEEG(dir.Write("a.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     EXPECT_EQ(eeg.MsToSamples(999), 0u);
-    spec.samplingRate = 500;
-    eeg.OpenEEG(dir.Write("b.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    plan.samplingRate = 500;
+    eeg.OpenEEG(dir.Write("b.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     EXPECT_EQ(eeg.MsToSamples(2), 1u);
     EXPECT_EQ(eeg.MsToSamples(3), 1u);
     EXPECT_EQ(eeg.SamplesToMs(3), 6u);
     // 90 minutes at 1000 Hz: the product passes 32 bits.
-    spec.samplingRate = 1000;
-    eeg.OpenEEG(dir.Write("c.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    plan.samplingRate = 1000;
+    eeg.OpenEEG(dir.Write("c.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     EXPECT_EQ(eeg.MsToSamples(5400000), 5400000u);
     EXPECT_EQ(eeg.SamplesToMs(5400000), 5400000u);
 }
@@ -319,7 +319,7 @@ TEST(EEGReaderTest, MillisecondsAndSamples) {
 // keep the good file.
 TEST(EEGReaderTest, BadFilesAreRefusedAndTheReaderKeepsItsFile) {
     test::TempDir dir;
-    EegSpec good = test::MontageSpec({"Fp1", "Fp2", "Cz"});
+    RecordingPlan good = test::MontagePlan({"Fp1", "Fp2", "Cz"});
     good.sampleNmb = 2000;
     good.fragments = {{0, "A"}, {1000, "B"}};
     good.stims = {{10, 1}};
@@ -396,12 +396,12 @@ TEST(EEGReaderTest, BadFilesAreRefusedAndTheReaderKeepsItsFile) {
 
 TEST(EEGReaderTest, AReusedReaderKeepsNothingOfTheFirstFile) {
     test::TempDir dir;
-    EegSpec first = test::MontageSpec(test::Names19());
+    RecordingPlan first = test::MontagePlan(test::Names19());
     first.sampleNmb = 5000;
     first.fragments = {{0, "A"}, {1000, "B"}, {2000, "C"}};
     first.stims = {{1, 1}, {2, 2}};
     first.trials = {{1, 1, 1, 1}, {2, 2, 2, 2}};
-    EegSpec second = test::MontageSpec({"Cz"});
+    RecordingPlan second = test::MontagePlan({"Cz"});
     second.samplingRate = 250;
     second.sampleNmb = 10;
 
@@ -423,10 +423,10 @@ TEST(EEGReaderTest, AReusedReaderKeepsNothingOfTheFirstFile) {
 
 TEST(EEGReaderTest, CloseKeepsTheCopiesInMemory) {
     test::TempDir dir;
-    EegSpec spec = test::MontageSpec({"Cz"});
-    spec.sampleNmb = 10;
+    RecordingPlan plan = test::MontagePlan({"Cz"});
+    plan.sampleNmb = 10;
     TEEG eeg;
-    eeg.OpenEEG(dir.Write("c.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    eeg.OpenEEG(dir.Write("c.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     eeg.CloseEEG();
     EXPECT_TRUE(eeg.Opened());
     EXPECT_FALSE(eeg.HoldsStream());

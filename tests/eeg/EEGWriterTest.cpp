@@ -8,7 +8,7 @@
 namespace vexa {
 namespace {
 
-using test::EegSpec;
+using test::RecordingPlan;
 
 // Interleaved 16-bit samples: channel c of sample t holds 100 * t + c.
 std::string Samples16(std::size_t samples, std::size_t channels) {
@@ -19,22 +19,22 @@ std::string Samples16(std::size_t samples, std::size_t channels) {
     return b;
 }
 
-EegSpec TwoChannels(std::uint32_t samples) {
-    EegSpec spec;
-    spec.channels = {{"C3", 1}, {"C4", 2}};
-    spec.montage = {{1, 0}, {2, 0}};
-    spec.sampleNmb = samples;
-    return spec;
+RecordingPlan TwoChannels(std::uint32_t samples) {
+    RecordingPlan plan;
+    plan.channels = {{"C3", 1}, {"C4", 2}};
+    plan.montage = {{1, 0}, {2, 0}};
+    plan.sampleNmb = samples;
+    return plan;
 }
 
 TEST(EEGWriterTest, PositionInThePlainLayout) {
     test::TempDir dir;
-    EegSpec spec = test::MontageSpec(test::Names19());
-    spec.channels.pop_back();  // 19 recorded channels
-    spec.sampleNmb = 100;
+    RecordingPlan plan = test::MontagePlan(test::Names19());
+    plan.channels.pop_back();  // 19 recorded channels
+    plan.sampleNmb = 100;
     TEEG eeg;
     EXPECT_FALSE(eeg.GetOffsetEEGData(10).has_value());
-    eeg.OpenEEG(dir.Write("p.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    eeg.OpenEEG(dir.Write("p.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     TeegHeader h = eeg.Header();
     h.DataOffset = 1024;
     eeg.SetHeader(h);
@@ -50,7 +50,7 @@ TEST(EEGWriterTest, PositionInThePlainLayout) {
 
 TEST(EEGWriterTest, PositionInTheBlockLayout) {
     test::TempDir dir;
-    EegSpec one = TwoChannels(230);
+    RecordingPlan one = TwoChannels(230);
     one.isDCInfo = 1;
     one.blockLength = 100;
     one.fragments = {{0, "A"}};
@@ -67,7 +67,7 @@ TEST(EEGWriterTest, PositionInTheBlockLayout) {
     EXPECT_EQ(eeg.GetOffsetEEGData(210)->SamplesToEndBufer, 20u);  // the end of the data
 
     // Several fragments: each begins at its own offset and ends where the next begins.
-    EegSpec two = TwoChannels(500);
+    RecordingPlan two = TwoChannels(500);
     two.samplingRate = 1000;
     two.isDCInfo = 1;
     two.blockLength = 100;
@@ -89,7 +89,7 @@ TEST(EEGWriterTest, PositionInTheBlockLayout) {
     EXPECT_EQ(p.SamplesToEndBufer, 1u);
 
     // 500 Hz, fragments at 1 and 4 ms: sample 1 lies in no fragment and has nothing to read.
-    EegSpec gap = TwoChannels(10);
+    RecordingPlan gap = TwoChannels(10);
     gap.isDCInfo = 1;
     gap.blockLength = 4;
     gap.fragments = {{1, "A"}, {4, "B"}};
@@ -135,9 +135,9 @@ TEST(EEGWriterTest, CreateTrialWritesTheTable) {
 
 TEST(EEGWriterTest, OperationsWithoutAWritableFileAreRefused) {
     test::TempDir dir;
-    EegSpec spec = TwoChannels(4);
-    spec.data = Samples16(4, 2);
-    const std::string source = dir.Write("s.eeg", test::BuildEeg(spec));
+    RecordingPlan plan = TwoChannels(4);
+    plan.data = Samples16(4, 2);
+    const std::string source = dir.Write("s.eeg", test::BuildEeg(plan));
     TEEG notOpened;
     TEEG writer;
     writer.CreateEEG(dir.File("w.eeg"));
@@ -164,13 +164,13 @@ TEST(EEGWriterTest, OperationsWithoutAWritableFileAreRefused) {
 
 TEST(EEGWriterTest, TemplateAppendAndReadBack) {
     test::TempDir dir;
-    EegSpec spec = TwoChannels(10);
-    spec.fragments = {{0, "A"}};
-    spec.stims = {{2, 5}};
-    spec.trials = {{1, 1, 1, 1}};
-    spec.data = Samples16(10, 2);
+    RecordingPlan plan = TwoChannels(10);
+    plan.fragments = {{0, "A"}};
+    plan.stims = {{2, 5}};
+    plan.trials = {{1, 1, 1, 1}};
+    plan.data = Samples16(10, 2);
     TEEG source;
-    source.OpenEEG(dir.Write("src.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    source.OpenEEG(dir.Write("src.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     TEEGArray samples;
     // 4 ms is sample 2; of the 10 samples wanted only 8 remain, so nothing is delivered.
     EXPECT_EQ(source.GetEEGArray(samples, 4, 20), 0u);
@@ -213,14 +213,14 @@ TEST(EEGWriterTest, TemplateAppendAndReadBack) {
 TEST(EEGWriterTest, BlockLayoutAnd24BitSamples) {
     test::TempDir dir;
     // Blocks of 4 samples, each after 32 bytes of DC information.
-    EegSpec spec = TwoChannels(10);
-    spec.isDCInfo = 1;
-    spec.blockLength = 4;
+    RecordingPlan plan = TwoChannels(10);
+    plan.isDCInfo = 1;
+    plan.blockLength = 4;
     const std::string all = Samples16(10, 2);
     for (std::size_t block = 0; block < 3; ++block)
-        spec.data += std::string(32, '\xEE') + all.substr(16 * block, 16);
+        plan.data += std::string(32, '\xEE') + all.substr(16 * block, 16);
     TEEG eeg;
-    eeg.OpenEEG(dir.Write("blocks.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    eeg.OpenEEG(dir.Write("blocks.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     TEEGArray samples;
     ASSERT_EQ(eeg.GetEEGArray(samples, 0, 20), 10u);
     for (std::uint32_t t = 0; t < 10; ++t) {
@@ -228,7 +228,7 @@ TEST(EEGWriterTest, BlockLayoutAnd24BitSamples) {
         EXPECT_EQ(samples[1][t], 100 * t + 1);
     }
 
-    EegSpec wide = TwoChannels(2);
+    RecordingPlan wide = TwoChannels(2);
     wide.sampleBytes = 3;
     wide.data = std::string("\x01\x02\x03\xFF\xFF\xFF\x00\x00\x80\x04\x05\x06", 12);
     eeg.OpenEEG(dir.Write("wide.eeg", test::BuildEeg(wide)), OpenMode::eOpenRead);
@@ -241,11 +241,11 @@ TEST(EEGWriterTest, BlockLayoutAnd24BitSamples) {
 
 TEST(EEGWriterTest, EpochsFromTheExport) {
     test::TempDir dir;
-    EegSpec spec = TwoChannels(100);
-    spec.fragments = {{0, "A"}, {100, "B"}};  // samples 0..49 and 50..99
-    spec.stims = {{100, 1}, {150, 2}};
+    RecordingPlan plan = TwoChannels(100);
+    plan.fragments = {{0, "A"}, {100, "B"}};  // samples 0..49 and 50..99
+    plan.stims = {{100, 1}, {150, 2}};
     TEEG eeg;
-    eeg.OpenEEG(dir.Write("e.eeg", test::BuildEeg(spec)), OpenMode::eOpenRead);
+    eeg.OpenEEG(dir.Write("e.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     auto value = [](std::size_t r, std::size_t c) { return static_cast<float>(10 * r + c); };
     const std::string exp = dir.Write("e.exp", test::ExpBytes(100, 2, value));
 

@@ -12,40 +12,40 @@
 
 namespace vexa::test {
 
-struct ChannelSpec {
+struct ChannelPlan {
     std::string name;
     std::int16_t code;
 };
 
-struct FragSpec {
+struct FragPlan {
     std::uint32_t startTime;  // ms
     std::string name;
     std::uint32_t startOffset = 0;
 };
 
-struct StimSpec {
+struct StimPlan {
     std::uint32_t startTime;  // ms
     std::uint16_t code;
 };
 
-struct TrialSpec {
+struct TrialPlan {
     std::uint16_t type;
     std::uint16_t label;
     std::uint16_t len;
     std::uint16_t reacTime;
 };
 
-struct EegSpec {
+struct RecordingPlan {
     std::uint16_t samplingRate = 500;
     std::uint32_t sampleNmb = 0;
     std::uint16_t sampleBytes = 2;
     std::uint16_t isDCInfo = 0;
     std::uint16_t blockLength = 0;
-    std::vector<ChannelSpec> channels;
+    std::vector<ChannelPlan> channels;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> montage;  // active, reference codes
-    std::vector<FragSpec> fragments;
-    std::vector<StimSpec> stims;
-    std::vector<TrialSpec> trials;
+    std::vector<FragPlan> fragments;
+    std::vector<StimPlan> stims;
+    std::vector<TrialPlan> trials;
     std::string data;  // the data area, as it stands
 };
 
@@ -78,7 +78,7 @@ inline std::uint32_t Get32(const std::string& b, std::size_t at) {
     return Get16(b, at) | (Get16(b, at + 2) << 16);
 }
 
-inline EegLayout LayoutOf(const EegSpec& s) {
+inline EegLayout LayoutOf(const RecordingPlan& s) {
     EegLayout l;
     l.fragments = EegLayout::kChannels + 64 * static_cast<std::uint32_t>(s.channels.size());
     l.stims = l.fragments + 64 * static_cast<std::uint32_t>(s.fragments.size());
@@ -87,7 +87,7 @@ inline EegLayout LayoutOf(const EegSpec& s) {
     return l;
 }
 
-inline std::string BuildEeg(const EegSpec& s) {
+inline std::string BuildEeg(const RecordingPlan& s) {
     const EegLayout l = LayoutOf(s);
     std::string b(l.data, '\0');
     // The header.
@@ -149,8 +149,8 @@ inline std::string BuildEeg(const EegSpec& s) {
 
 // Channel i gets code i + 1; the reference channel "A1" comes last with code 100; montage
 // channel i is channel i against A1.
-inline EegSpec MontageSpec(const std::vector<std::string>& names) {
-    EegSpec s;
+inline RecordingPlan MontagePlan(const std::vector<std::string>& names) {
+    RecordingPlan s;
     for (std::size_t i = 0; i < names.size(); ++i) {
         s.channels.push_back({names[i], static_cast<std::int16_t>(i + 1)});
         s.montage.push_back({static_cast<std::uint8_t>(i + 1), 100});

@@ -39,6 +39,8 @@ TEST(DelimitedTextTest, Arr2CsvUsesTheGeneralFormat) {
     EXPECT_EQ(Arr2Csv({1.5}, ';'), "1,5");
     EXPECT_EQ(Arr2Csv({1, 2.25}, ';'), "1;2,25");
     EXPECT_EQ(Arr2Csv({1e-5, -3}, ';'), "1E-5;-3");
+    EXPECT_EQ(JoinTerminated({}, ';'), "");
+    EXPECT_EQ(JoinTerminated({1.5, -3}, ';'), "1,5;-3;");
 }
 
 TEST(DelimitedTextTest, LoadArrayMarksUnparsedFields) {

@@ -77,6 +77,10 @@ TEST(ParamGridTest, ValuesThatDoNotConvertNameKeyAndText) {
               "'0,3' is not a valid integer value (parameter \"Mu\")");
     EXPECT_EQ(MessageOf([&] { grid.GetParNetD("Generate"); }),
               "'Activate' is not a valid floating point value (parameter \"Generate\")");
+    grid.SetValue("CoefLearn", "NAN");
+    EXPECT_THROW(grid.GetParNetD("CoefLearn"), Error);
+    grid.SetValue("CoefLearn", "-INF");
+    EXPECT_THROW(grid.GetParNetD("CoefLearn"), Error);
     // An integer read never truncates a real or wraps a large value.
     grid.SetValue("Num_Net", "3000000000");
     EXPECT_THROW(grid.GetParNetI("Num_Net"), Error);

@@ -1,0 +1,142 @@
+// The EEG generation run and the inverse-matrix run on 19-lead models (the 10-20 montage), whole
+// runs with a reduced grid, reported per step; and the learning step of the generation run taken
+// apart: the model's step alone, and with the read of the centre weights and their correlation
+// with the true ones, which the run does after every step.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "brain/VEXAMap.h"
+#include "numerics/Random.h"
+#include "numerics/Statistics.h"
+#include "runs/AppState.h"
+#include "runs/ChartModel.h"
+#include "runs/EEGGenerateRun.h"
+#include "runs/InverseRun.h"
+#include "runs/LogSink.h"
+#include "runs/ParamGrid.h"
+#include "runs/RunHost.h"
+
+namespace vexa {
+namespace {
+
+const TArrayLeads kSites(Ch19_10_20System.begin(), Ch19_10_20System.end());
+
+class QuietHost final : public TRunHost {
+  public:
+    using TRunHost::TRunHost;
+    void SaveChartPicture(const std::string&) override {}
+
+  protected:
+    void ProcessEvents() override {}
+};
+
+// A run's world in a folder of its own, with one model.
+class RunBench {
+  public:
+    RunBench(TCenterType kind, int count, bool linear) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        folder_ = pattern;
+        state.SetOutputDir(folder_);
+        SetRandomizeSeedForTests(5);
+        state.VEXAMap = std::make_shared<TVEXAMap>(nullptr, kSites, kind, count, linear, pattern);
+        state.VEXAMap->SetCoefLearn(0.002);
+        state.VEXAMap->InitCenterWeights(0.7);
+    }
+    ~RunBench() {
+        SetRandomizeSeedForTests(std::nullopt);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    TRunContext Context() { return {state, grid, log, chart, host}; }
+
+    TAppState state;
+    TParamGrid grid;
+    TMemoryLog log;
+    TChartModel chart;
+    QuietHost host{state};
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// Arg 0: centre kind; Arg 1: its count; Arg 2: 1 for the linear variant. One network of 5
+// sequences of 300 rows and 4 learning cycles: 1495 generated rows and 5960 learning steps,
+// the items counted.
+void BM_GenerateRun(benchmark::State& state) {
+    RunBench world(static_cast<TCenterType>(state.range(0)), static_cast<int>(state.range(1)),
+                   state.range(2) != 0);
+    for (const auto& [key, value] : {std::pair{"Num_Net", "1"},
+                                     {"EEG_Count", "5"},
+                                     {"L_EEG", "300"},
+                                     {"ShagOut", "300"},
+                                     {"Num_Cycles", "4"}})
+        world.grid.SetValue(key, value);
+    for (auto _ : state) {
+        SetRandomizeSeedForTests(11);  // the same generation, rejections included, every time
+        TEEGGenerateRun run(world.Context());
+        benchmark::DoNotOptimize(run.Execute());
+        world.log.Clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * 5 * 298);
+}
+BENCHMARK(BM_GenerateRun)
+    ->Args({Ord(TCenterType::ctLobe), 0, 1})
+    ->Args({Ord(TCenterType::ctLobe), 0, 0})
+    ->Args({Ord(TCenterType::ctCluster), 30, 1})
+    ->Args({Ord(TCenterType::ctCluster), 55, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The learning step of the generation run on its own. Arg 0: cluster count; Arg 1: 1 to read
+// the weights and correlate them after the step as the run does.
+void BM_GenerateLearnStep(benchmark::State& state) {
+    RunBench world(TCenterType::ctCluster, static_cast<int>(state.range(0)), true);
+    TVEXAMap& model = *world.state.VEXAMap;
+    const bool correlate = state.range(1) != 0;
+    const TArray1D truth = model.GetWeights();
+    RandomGenerator random(3);
+    std::vector<TArray1D> rows(16, TArray1D(kSites.size()));
+    for (TArray1D& row : rows)
+        for (double& v : row)
+            v = random.Random() - 0.5;
+    TArray1D weights;
+    std::size_t p = 0;
+    for (auto _ : state) {
+        model.Activate(rows[p]);
+        p = (p + 1) % rows.size();
+        benchmark::DoNotOptimize(model.Learn(rows[p]));
+        if (correlate) {
+            model.GetWeights(weights);
+            benchmark::DoNotOptimize(
+                Correl(0, 0, static_cast<long long>(truth.size()), truth, weights));
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GenerateLearnStep)->Args({30, 0})->Args({30, 1})->Args({55, 0})->Args({55, 1});
+
+// Arg 0: centre kind; Arg 1: its count. 41 repetitions of 3000 inverse steps in blocks of 300,
+// each repetition saved: 123000 steps, the items counted.
+void BM_InverseRun(benchmark::State& state) {
+    RunBench world(static_cast<TCenterType>(state.range(0)), static_cast<int>(state.range(1)),
+                   false);
+    world.grid.SetValue("Epoch_LearnInv", "3000");
+    for (auto _ : state) {
+        TInverseRun run(world.Context());
+        benchmark::DoNotOptimize(run.Execute());
+        world.log.Clear();
+    }
+    state.SetItemsProcessed(state.iterations() * TInverseRun::kRepetitions * 3000);
+}
+BENCHMARK(BM_InverseRun)
+    ->Args({Ord(TCenterType::ctLobe), 0})
+    ->Args({Ord(TCenterType::ctCluster), 30})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vexa

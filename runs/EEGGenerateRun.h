@@ -1,0 +1,91 @@
+// The EEG generation run ("Генерация ЭЭГ"): can the model recover known centre dynamics from the
+// EEG they produce? For each network the model gets random centre weights (the true dynamics),
+// generates EEG_Count electrode sequences of L_EEG rows from random starts, and draws new weights
+// until no channel of any sequence dies out; then it starts again from fresh centre weights and
+// learns the generated sequences one step ahead (two steps ahead as well once its error is below
+// Min_Err), logging how well the learned weights correlate with the true ones. Each network's log
+// is saved with its model and then cleared; a summary closes the run.
+//
+// The run yields after every generated row and at every output line of the learning phase; a
+// stop request ends it there and nothing more is written. Weights that always let a channel die
+// out (InitWeight 0, for one) make the generation start again without end, so that loop is left
+// only through the stop request, which every generated row tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "numerics/Types.h"
+#include "runs/RunHost.h"
+
+namespace vexa {
+
+class TChartSeries;
+class TVEXAMap;
+
+namespace msg {
+inline constexpr const char* kGenerateRun = "Генерация ЭЭГ";
+inline constexpr const char* kModelIsSimple = "Model is simle";
+}  // namespace msg
+
+class TEEGGenerateRun {
+  public:
+    // The run works on the context's current model; nothing happens until Execute.
+    explicit TEEGGenerateRun(const TRunContext& context);
+    ~TEEGGenerateRun();
+    TEEGGenerateRun(const TEEGGenerateRun&) = delete;
+    TEEGGenerateRun& operator=(const TEEGGenerateRun&) = delete;
+
+    // The whole run. Refused (Error) before anything changes when there is no model or a grid
+    // value is missing, not a number or too small. Returns false when a stop request ended it.
+    bool Execute();
+
+    // The sequences of the last generation attempt: row r (sequence r / L_EEG, time r % L_EEG)
+    // holds one value per lead at [r * LeadCount(), (r + 1) * LeadCount()).
+    const std::vector<double>& Sequences() const { return store_; }
+    int LeadCount() const { return leads_; }
+
+  private:
+    struct TParams {
+        int NumCycles = 0;
+        int EEGCount = 0;
+        int L = 0;
+        int ShagOut = 0;
+        int NumNet = 0;
+        double MinErr = 0;
+        bool Feedback = true;
+        double Mu = 0;
+        double Noise = 0;
+    };
+
+    void ReadParams();
+    // Freezes the input side and makes the T0 centres a tanh and the T1 centres a linear stage.
+    void PrepareLayers();
+    // New true weights until no channel dies out; false when stopped.
+    bool GenerateTrueDynamics();
+    // One attempt over every sequence; false when stopped, flat set when a channel died out.
+    bool GenerateSequences(bool& flat);
+    // Learns the sequences from fresh weights and writes the network's files; false when
+    // stopped.
+    bool LearnNetwork(int net, const TArray1D& trueWeights);
+
+    const double* Row(std::size_t row) const { return store_.data() + row * leads_; }
+    double* Row(std::size_t row) { return store_.data() + row * leads_; }
+    // Copies a row into a vector the model's interface takes.
+    void CopyRow(std::size_t row, TArray1D& to) const;
+
+    TRunContext context_;
+    std::shared_ptr<TVEXAMap> model_;
+    TParams params_;
+    // Count ^ (1 / InputCount) of layer 4, the scale of the T1 rate and weights.
+    long double scale_ = 1;
+    int leads_ = 0;
+    std::vector<double> store_;
+    std::vector<std::string> results_;
+    // Scratch of the steps.
+    TArray1D input_, target_, weights_, tail_;
+    TArray1DInt order_;
+};
+
+}  // namespace vexa

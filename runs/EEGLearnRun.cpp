@@ -1,0 +1,303 @@
+#include "runs/EEGLearnRun.h"
+
+#include "brain/VEXAMap.h"
+#include "eeg/EEGBinArray.h"
+#include "neural/Layer.h"
+#include "numerics/DelimitedText.h"
+#include "numerics/Error.h"
+#include "numerics/NumberText.h"
+#include "numerics/Shuffle.h"
+#include "numerics/Statistics.h"
+#include "numerics/TextFile.h"
+#include "runs/AppState.h"
+#include "runs/ChartModel.h"
+#include "runs/LearnStatEvent.h"
+#include "runs/LogSink.h"
+#include "runs/ParamGrid.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr const char* kResultsHeader = "LagWnd;L_EEG;NetNum;CurStep;R;Err,StdD,StdY";
+constexpr const char* kReliabilityHeader = "LagWnd;L_EEG;NetNum;NetNum1;R";
+constexpr const char* kWeightsHeader = "LagWnd;L_EEG;NetNum;Weights___;";
+constexpr const char* kLogHeader = "LagWnd;L_EEG;NetNum;CurStep;R;Err;StdD;StdY";
+// The log lines each network adds to the results summary.
+constexpr std::size_t kResultLines = 7;
+
+std::string Num(std::int64_t value) {
+    return std::to_string(value);
+}
+
+void Require(bool ok, const char* key, int value, const char* reason) {
+    if (!ok)
+        throw Error(std::string("Learn EEG: ") + key + " = " + Num(value) +
+                    " cannot be used: " + reason);
+}
+
+std::string NetworkPart(int lag, int net, int centers, int leads, int epoch, int length,
+                        const std::string& stamp) {
+    return "_Lag" + Num(lag) + "_Net" + Num(net) + "_Centers" + Num(centers) + "_Lead" +
+           Num(leads) + "_Epoch" + Num(epoch) + "_Len" + Num(length) + "_" + stamp;
+}
+
+}  // namespace
+
+// ---- settings and names ----
+
+TEEGLearnSettings TEEGLearnSettings::Read(const TParamGrid& grid) {
+    TEEGLearnSettings s;
+    s.StepEEG = grid.GetParNetI("StepEEG");
+    s.MaxStepEEG = grid.GetParNetI("MaxStepEEG");
+    s.Num_Cycles = grid.GetParNetI("Num_Cycles");
+    s.Num_Net = grid.GetParNetI("Num_Net");
+    s.ShagOut = grid.GetParNetI("ShagOut");
+    s.StartSample = grid.GetParNetI("StartSample");
+    s.L_EEG = grid.GetParNetI("L_EEG");
+    s.Step_L_EEG = grid.GetParNetI("Step_L_EEG");
+    s.L_EEGMax = grid.GetParNetI("L_EEGMax");
+    return s;
+}
+
+void TEEGLearnSettings::Check() const {
+    Require(StepEEG >= 0, "StepEEG", StepEEG,
+            "the first lag must be 0 or more, or vectors would lie before the recording");
+    Require(Num_Net >= 0, "Num_Net", Num_Net, "the number of networks must be 0 or more");
+    Require(ShagOut != 1, "ShagOut", ShagOut,
+            "a statistics window of one vector has no spread (use 2 or more, or 0 for no "
+            "statistics)");
+    Require(StartSample >= 0, "StartSample", StartSample,
+            "the first sample must be 0 or more, or vectors would lie before the recording");
+    Require(L_EEG >= 1, "L_EEG", L_EEG, "the training length must be at least 1");
+    Require(Step_L_EEG >= 1, "Step_L_EEG", Step_L_EEG,
+            "the length step must be at least 1, or the lengths would never end");
+}
+
+std::string LearnChartStem(int lag, int net, int centers, int leads, int epoch, int length,
+                           const std::string& stamp) {
+    return "GrafEEGLearn" + NetworkPart(lag, net, centers, leads, epoch, length, stamp);
+}
+
+std::string LearnSnapshotName(int lag, int net, int centers, int leads, int epoch, int length,
+                              const std::string& stamp) {
+    return "NetEEGLearn" + NetworkPart(lag, net, centers, leads, epoch, length, stamp) + ".xml";
+}
+
+std::string ReliabilityName(int centers, int leads, const std::string& stamp) {
+    return "CorrReliability_Cnt" + Num(centers) + "_Lead" + Num(leads) + "_" + stamp + ".csv";
+}
+
+std::string WeightsSummaryName(int centers, int leads, const std::string& stamp) {
+    return "MatrixRest_Cnt" + Num(centers) + "_Lead" + Num(leads) + "_" + stamp + ".csv";
+}
+
+std::string LearnResultsName(int centers, int leads, const std::string& stamp) {
+    return "ResEEGLearn_Centers" + Num(centers) + "_Lead" + Num(leads) + "_" + stamp + ".csv";
+}
+
+bool LearnEarlyStop(int cycle, int cycles, double learnError, double checkError) {
+    return cycle > cycles / 2 + cycles / 4 && !(checkError > learnError);
+}
+
+// ---- the run ----
+
+void TEEGLearnRun::Execute() {
+    CheckReady();
+    Prepare();
+    for (std::int64_t lag = settings_.StepEEG; lag <= settings_.MaxStepEEG; ++lag) {
+        bool stopped = false;
+        for (std::int64_t length = settings_.L_EEG; length <= settings_.L_EEGMax;
+             length += settings_.Step_L_EEG) {
+            if (!RunLength(static_cast<int>(lag), static_cast<int>(length))) {
+                stopped = true;
+                break;
+            }
+        }
+        if (stopped) break;
+    }
+    WriteSummaries();
+}
+
+void TEEGLearnRun::CheckReady() {
+    TAppState& state = ctx_.State;
+    if (!state.VEXAMap) throw Error(msg::kLearnEEGNoModel);
+    if (!state.EEGArr) throw Error(msg::kLearnEEGNoRecording);
+    const int modelLeads = state.VEXAMap->Leads().Count();
+    const int usedLeads = state.EEGArr->EEGLeads().UsedCount();
+    if (usedLeads < modelLeads)
+        throw Error("Learn EEG: the model has " + Num(modelLeads) + " leads, but only " +
+                    Num(usedLeads) +
+                    " leads of the opened recordings are in use; create the model from these "
+                    "recordings");
+    settings_ = TEEGLearnSettings::Read(ctx_.Params);
+    settings_.Check();
+    // Read again for every network; a value that does not convert ends the run now, not
+    // after the first network.
+    (void)ctx_.Params.GetParNetD("InitWeight");
+    model_ = state.VEXAMap;
+    eeg_ = state.EEGArr.get();
+}
+
+void TEEGLearnRun::Prepare() {
+    TAppState& state = ctx_.State;
+    TLayer& layer = model_->ElectrodesT1();
+    layer.SetStatActOn();
+    layer.SetStatLearnOn();
+    // Stays installed after the run.
+    layer.SetOnCalcLearnStat(LearnStatHandler(state, ctx_.Log));
+
+    ctx_.Chart.Series1()->Clear();
+    state.flStop = false;
+    eeg_->SetChannelVar();
+
+    centers_ = model_->NumCenters();
+    leads_ = model_->NumChan();
+    const auto cells = static_cast<std::size_t>(centers_) * static_cast<std::size_t>(centers_);
+    weightTable_.assign(static_cast<std::size_t>(settings_.Num_Net), TArray1D(cells, 0.0));
+    results_ = {kResultsHeader};
+    reliability_ = {kReliabilityHeader};
+    weights_ = {kWeightsHeader};
+
+    ctx_.Chart.RemoveAllSeries();
+    ctx_.Log.Add(kLogHeader);
+    layer.SetStatCount(settings_.ShagOut);
+    stamp_ = RunStamp(ctx_.Host.Now());
+}
+
+bool TEEGLearnRun::RunLength(int lag, int length) {
+    TRunGlobals& run = ctx_.State.Run;
+    run.CurLag = lag;
+    run.CurL = length;
+    bool stopped = false;
+    for (int net = 0; net < settings_.Num_Net; ++net) {
+        if (!RunNetwork(lag, length, net)) {
+            stopped = true;
+            break;
+        }
+    }
+    PairStep(lag, length);
+    return !stopped;
+}
+
+bool TEEGLearnRun::RunNetwork(int lag, int length, int net) {
+    TAppState& state = ctx_.State;
+    TChartModel& chart = ctx_.Chart;
+    state.Run.CurNet = net + 1;
+    state.Run.CurNumPoint = 0;
+
+    chart.RemoveAllSeries();
+    std::vector<std::string> title = chart.TitleLines();
+    std::string setting = "VEXA centers-" + Num(centers_) + ", leads-" + Num(leads_) +
+                          ", Step=" + Num(lag) + ", Len-" + Num(length);
+    if (title.size() >= 2)
+        title[1] = std::move(setting);
+    else
+        title.push_back(std::move(setting));
+    chart.SetTitleLines(std::move(title));
+    const std::string suffix = Num(lag) + "_" + Num(net + 1);
+    state.Run.CurRSeries = chart.AddSeries("RLearn" + suffix);
+    state.Run.CurESeries = chart.AddSeries("ELearn" + suffix, TVertAxis::Right);
+    state.Run.CheckRSeries = chart.AddSeries("RTest" + suffix);
+    state.Run.CheckESeries = chart.AddSeries("ETest" + suffix, TVertAxis::Right);
+
+    model_->InitCenterWeights(ctx_.Params.GetParNetD("InitWeight"));
+    const int epoch = RunCycles(lag, length);
+
+    ctx_.Host.SaveChartPicture(LearnChartStem(lag, net, centers_, leads_, epoch, length, stamp_));
+    weightTable_[static_cast<std::size_t>(net)] = model_->GetWeights();
+    model_->SaveToXML(
+        ctx_.Host.OutputPath(LearnSnapshotName(lag, net, centers_, leads_, epoch, length, stamp_))
+            .string());
+    for (std::string& line : ctx_.Log.LastLines(kResultLines))
+        results_.push_back(std::move(line));
+    return !state.flStop;
+}
+
+int TEEGLearnRun::RunCycles(int lag, int length) {
+    TAppState& state = ctx_.State;
+    const std::int64_t step = static_cast<std::int64_t>(lag) + 1;
+    const int halfWindow = static_cast<int>(step / 2);
+    const int cycles = settings_.Num_Cycles;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        state.Run.CurStep = static_cast<int>(step);
+        ExperStimShuffle(length, length, order_);
+        double learnError = 0;
+        if (!LearningPass(length, step, halfWindow, learnError)) return cycle;
+        double checkError = 0;
+        if (!CheckPass(length, step, halfWindow, checkError)) return cycle;
+        ++state.Run.CurNumPoint;
+        if (LearnEarlyStop(cycle, cycles, learnError, checkError)) return cycle;
+    }
+    return cycles;
+}
+
+void TEEGLearnRun::RestartStatistics() {
+    TLayer& layer = model_->ElectrodesT1();
+    layer.SetStatActOn();
+    layer.SetStatLearnOn();
+}
+
+bool TEEGLearnRun::LearningPass(int length, std::int64_t step, int halfWindow, double& error) {
+    RestartStatistics();
+    ctx_.State.flCheck = false;
+    const std::int64_t start = settings_.StartSample;
+    double sum = 0;
+    for (int i = 0; i < length; ++i) {
+        const std::int64_t p = order_[static_cast<std::size_t>(i)];
+        eeg_->GetVectorSmooth(p * step + start, halfWindow, input_);
+        model_->Activate(input_);
+        eeg_->GetVectorSmooth((p + 1) * step + start, halfWindow, target_);
+        sum += model_->Learn(target_);
+        if (ctx_.Host.Yield()) return false;
+    }
+    error = sum / length;
+    return true;
+}
+
+bool TEEGLearnRun::CheckPass(int length, std::int64_t step, int halfWindow, double& error) {
+    RestartStatistics();
+    ctx_.State.flCheck = true;
+    // Placed by the first lag of the grid, not the current one.
+    const std::int64_t base =
+        settings_.StartSample + static_cast<std::int64_t>(length) * settings_.StepEEG;
+    double sum = 0;
+    for (int i = 0; i < length; ++i) {
+        eeg_->GetVectorSmooth(i * step + base, halfWindow, input_);
+        model_->Activate(input_);
+        eeg_->GetVectorSmooth((i + 1) * step + base, halfWindow, target_);
+        sum += model_->Check(target_);
+        if (ctx_.Host.Yield()) return false;
+    }
+    error = sum / length;
+    return true;
+}
+
+void TEEGLearnRun::PairStep(int lag, int length) {
+    if (weightTable_.size() < 2) return;
+    const auto cells = static_cast<long long>(centers_) * centers_;
+    const std::string setting = Num(lag) + ";" + Num(length) + ";";
+    for (std::size_t i = 0; i < weightTable_.size(); ++i) {
+        for (std::size_t j = i + 1; j < weightTable_.size(); ++j) {
+            const double r = Correl(0, 0, cells, weightTable_[i], weightTable_[j]);
+            reliability_.push_back(setting + Num(static_cast<std::int64_t>(i) + 1) + ";" +
+                                   Num(static_cast<std::int64_t>(j) + 1) + ";" +
+                                   FormatFixed(r, 5, 6) + ";");
+        }
+        weights_.push_back(setting + Num(static_cast<std::int64_t>(i) + 1) + ";" +
+                           Arr2Csv(weightTable_[i], ';'));
+    }
+}
+
+void TEEGLearnRun::WriteSummaries() {
+    const TRunHost& host = ctx_.Host;
+    WriteTextLines(host.OutputPath(ReliabilityName(centers_, leads_, stamp_)).string(),
+                   reliability_);
+    WriteTextLines(host.OutputPath(WeightsSummaryName(centers_, leads_, stamp_)).string(),
+                   weights_);
+    for (std::string& line : ctx_.Params.Lines())
+        results_.push_back(std::move(line));
+    WriteTextLines(host.OutputPath(LearnResultsName(centers_, leads_, stamp_)).string(), results_);
+}
+
+}  // namespace vexa

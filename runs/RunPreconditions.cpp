@@ -1,0 +1,25 @@
+#include "runs/RunPreconditions.h"
+
+#include <string>
+
+#include "numerics/Error.h"
+#include "runs/AppState.h"
+#include "runs/ParamGrid.h"
+
+namespace vexa {
+
+std::shared_ptr<TVEXAMap> RequireModel(const TAppState& state) {
+    if (!state.VEXAMap) throw Error(msg::kVEXANotCreated);
+    return state.VEXAMap;
+}
+
+int GetParNetIAtLeast(const TParamGrid& grid, std::string_view key, int minimum,
+                      std::string_view run) {
+    const int value = grid.GetParNetI(key);
+    if (value < minimum)
+        throw Error("\"" + std::string(run) + "\" needs " + std::string(key) + " of at least " +
+                    std::to_string(minimum) + ", not " + std::to_string(value));
+    return value;
+}
+
+}  // namespace vexa

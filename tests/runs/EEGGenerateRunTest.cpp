@@ -1,0 +1,325 @@
+#include "runs/EEGGenerateRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/Error.h"
+#include "numerics/NumberText.h"
+#include "runs/ModelRunFixture.h"
+
+namespace vexa::test {
+namespace {
+
+constexpr int kL = 12;
+constexpr int kSequences = 2;
+constexpr int kCycles = 3;
+constexpr int kShagOut = 4;
+constexpr int kCentres = 14;  // lobe centres
+// Learning steps per network, and the output lines they give: after step S + 1, then every S.
+constexpr int kSteps = kCycles * kSequences * (kL - 2);
+constexpr int kOutputLines = (kSteps - 1) / kShagOut;
+
+const std::string kNames = "Fp1;Fp2;Cz;Pz;";
+
+class EEGGenerateRunTest : public ModelRunTest {
+  protected:
+    // Two networks of two sequences of twelve rows, three cycles; weights large enough that
+    // no channel of these seeds dies out.
+    void SmallGrid() {
+        SetGrid({{"Num_Net", "2"},
+                 {"EEG_Count", "2"},
+                 {"L_EEG", "12"},
+                 {"ShagOut", "4"},
+                 {"Num_Cycles", "3"},
+                 {"InitWeight", "4"}});
+    }
+
+    bool Run() {
+        TEEGGenerateRun run(Context());
+        const bool done = run.Execute();
+        sequences = run.Sequences();
+        return done;
+    }
+
+    // Row r of the last generated sequences.
+    TArray1D Row(std::size_t r) const {
+        const auto first = sequences.begin() + static_cast<std::ptrdiff_t>(r * kRunSites.size());
+        return {first, first + static_cast<std::ptrdiff_t>(kRunSites.size())};
+    }
+
+    static std::string NetFile(int net, const char* extension) {
+        return "NetGen" + std::to_string(net) + "_" + kStamp + extension;
+    }
+
+    std::vector<double> sequences;
+};
+
+std::size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+TEST_F(EEGGenerateRunTest, WithoutAModelTheRunIsRefused) {
+    state.flStop = true;
+    try {
+        TEEGGenerateRun(Context()).Execute();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "VEXA not Created");
+    }
+    EXPECT_TRUE(state.flStop);
+    EXPECT_EQ(FileCount(), 0u);
+}
+
+TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"EEG_Count", "0", "\"Генерация ЭЭГ\" needs EEG_Count of at least 1, not 0"},
+        {"L_EEG", "5", "\"Генерация ЭЭГ\" needs L_EEG of at least 6, not 5"},
+        {"ShagOut", "0", "\"Генерация ЭЭГ\" needs ShagOut of at least 1, not 0"},
+        {"Num_Net", "-1", "\"Генерация ЭЭГ\" needs Num_Net of at least 1, not -1"},
+        {"Num_Cycles", "0", "\"Генерация ЭЭГ\" needs Num_Cycles of at least 1, not 0"},
+        {"Min_Err", "small", "'small' is not a valid floating point value (parameter \"Min_Err\")"},
+    };
+    TVEXAMap& model = MakeModel(kLinear);
+    const double nu = model.CentersT1().Nu();
+    const TArray1D weights = model.GetWeights();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        SmallGrid();
+        grid.SetValue(c.key, c.value);
+        state.flStop = true;
+        try {
+            TEEGGenerateRun(Context()).Execute();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_TRUE(state.flStop);
+        EXPECT_EQ(model.CentersT1().Nu(), nu);
+        EXPECT_EQ(model.GetWeights(), weights);
+        EXPECT_EQ(chart.SeriesList().size(), 1u);  // Series1
+        EXPECT_EQ(log.Count(), 0u);
+    }
+}
+
+TEST_F(EEGGenerateRunTest, LinearRunWritesEachNetworksFilesAndTheSummary) {
+    TVEXAMap& model = MakeModel(kLinear);
+    SmallGrid();
+    ASSERT_TRUE(Run());
+
+    // Each network's log went to its file; the pane keeps only the last line.
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"End All Learning"});
+    for (int net = 0; net < 2; ++net) {
+        SCOPED_TRACE(net);
+        ASSERT_TRUE(Exists(NetFile(net, ".xml")));
+        const std::vector<std::string> lines = FileLines(NetFile(net, ".csv"));
+        ASSERT_EQ(lines.size(), 1u + kSequences * 4 + 3 + kOutputLines + 3);
+        std::size_t at = 0;
+        EXPECT_EQ(lines[at++], "Learning Network №" + std::to_string(net + 1));
+        for (int s = 0; s < kSequences; ++s) {
+            EXPECT_EQ(lines[at++], kNames);
+            // Predictions at t = 4 and 8, then the spread of each channel's last third.
+            EXPECT_EQ(Fields(lines[at++]).size(), 4u);
+            EXPECT_EQ(Fields(lines[at++]).size(), 4u);
+            const std::vector<std::string> spreads = Fields(lines[at++]);
+            ASSERT_EQ(spreads.size(), 4u);
+            for (const std::string& sd : spreads)
+                EXPECT_GE(StrToFloat(sd), 0.001);
+        }
+        EXPECT_EQ(lines[at++], "Leads=4;Centers=14");
+        EXPECT_EQ(lines[at++], "Learning Centers");
+        EXPECT_EQ(lines[at++], "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
+
+        // Output lines, and the chart's points (x the line count, y the weight correlation).
+        const auto& series = chart.SeriesList()[static_cast<std::size_t>(net)];
+        EXPECT_EQ(series->Title(), "Net" + std::to_string(net + 1));
+        ASSERT_EQ(series->Count(), static_cast<std::size_t>(kOutputLines));
+        EXPECT_EQ(lines[at].substr(0, 18), "    0;    0;    4;");
+        for (int k = 0; k < kOutputLines; ++k) {
+            const std::vector<std::string> f = Fields(lines[at++]);
+            ASSERT_EQ(f.size(), 8u);
+            for (const int field : {0, 1, 2, 3})
+                EXPECT_EQ(f[static_cast<std::size_t>(field)].size(), 5u);
+            EXPECT_EQ(f[4].size(), 7u);
+            EXPECT_EQ(f[5], FormatFixed(series->Points()[static_cast<std::size_t>(k)].Y, 6, 7));
+            EXPECT_EQ(series->Points()[static_cast<std::size_t>(k)].X, k);
+            const double r = StrToFloat(f[7]);
+            EXPECT_TRUE(r >= 0 && r <= 1) << f[7];
+        }
+        const std::vector<std::string> truth = Fields(lines[at++]);
+        const std::vector<std::string> learned = Fields(lines[at++]);
+        EXPECT_EQ(truth.size(), std::size_t{kCentres * kCentres});
+        EXPECT_EQ(learned.size(), std::size_t{kCentres * kCentres});
+        EXPECT_NE(truth, learned);
+        EXPECT_EQ(lines[at++], "End Learning Net");
+    }
+    EXPECT_EQ(chart.SeriesList().size(), 2u);
+
+    // The summary: one line per network with its last step, then the grid.
+    const std::vector<std::string> summary = FileLines(std::string("ResAll") + kStamp + ".csv");
+    const std::vector<std::string> gridLines = grid.Lines();
+    ASSERT_EQ(summary.size(), 3 + gridLines.size());
+    EXPECT_EQ(summary[0], "Net;Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R");
+    for (int net = 0; net < 2; ++net) {
+        const std::string& line = summary[static_cast<std::size_t>(net) + 1];
+        EXPECT_EQ(line.substr(0, 20), std::to_string(net) + ";    2;    1;    9;");
+        const std::vector<std::string> f = Fields(line);
+        ASSERT_EQ(f.size(), 8u);
+        EXPECT_EQ(f[7], NetFile(net, ""));
+    }
+    EXPECT_TRUE(std::equal(gridLines.begin(), gridLines.end(), summary.begin() + 3));
+
+    // The snapshot holds the weights the model learned last.
+    const auto saved = TVEXAMap::FromXMLFile(dir.File(NetFile(1, ".xml")));
+    EXPECT_EQ(saved->GetWeights(), model.GetWeights());
+
+    // The centre layers as the run left them: a tanh and a linear stage.
+    EXPECT_EQ(model.CentersT0().ActivationFunction(), TActivationFunctionType::afHtanh);
+    EXPECT_EQ(model.CentersT0().Mu(), 0);
+    EXPECT_EQ(model.CentersT1().ActivationFunction(), TActivationFunctionType::afLinear);
+    EXPECT_DOUBLE_EQ(model.CentersT1().Mu(), 0.3);
+    EXPECT_FALSE(model.BrainMap().Repainting());
+}
+
+TEST_F(EEGGenerateRunTest, PerceptronRunReadsTheElectrodeStatisticsAndCompletes) {
+    MakeModel(kPerceptron);
+    SmallGrid();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(Exists(std::string("ResAll") + kStamp + ".csv"));
+    const std::vector<std::string> lines = FileLines(NetFile(1, ".csv"));
+    const auto header = std::find(lines.begin(), lines.end(),
+                                  "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
+    ASSERT_NE(header, lines.end());
+    const std::vector<std::string> first = Fields(*(header + 1));
+    ASSERT_EQ(first.size(), 8u);
+    const double r = StrToFloat(first[7]);
+    EXPECT_TRUE(r > 0 && r <= 1) << first[7];
+}
+
+TEST_F(EEGGenerateRunTest, EverySequenceStartsFromAReseededRandomVector) {
+    MakeModel(kLinear);
+    SmallGrid();
+    grid.SetValue("Num_Net", "1");
+    SetRandomizeSeedForTests(777);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(CountOf(FileLines(NetFile(0, ".csv")), "Model is simle"), 0u);
+    for (int s = 0; s < kSequences; ++s) {
+        RandomGenerator seeded(777 + static_cast<std::uint64_t>(s));
+        TArray1D start(kRunSites.size());
+        for (double& v : start)
+            v = static_cast<float>(seeded.Random() - 0.5);
+        EXPECT_EQ(Row(static_cast<std::size_t>(s) * kL), start) << s;
+    }
+}
+
+TEST_F(EEGGenerateRunTest, OnlyTheExactTextActivateFeedsThePredictionBack) {
+    std::vector<std::vector<double>> runs;
+    for (const char* mode : {"Activate", "activate"}) {
+        SetRandomizeSeedForTests(4242);
+        MakeModel(kLinear);
+        SmallGrid();
+        grid.SetValue("Num_Net", "1");
+        grid.SetValue("Generate", mode);
+        ASSERT_TRUE(Run());
+        runs.push_back(sequences);
+    }
+    const std::size_t rowSize = kRunSites.size();
+    // Same start, other dynamics.
+    EXPECT_TRUE(std::equal(runs[0].begin(), runs[0].begin() + rowSize, runs[1].begin()));
+    EXPECT_FALSE(std::equal(runs[0].begin() + rowSize, runs[0].begin() + kL * rowSize,
+                            runs[1].begin() + rowSize));
+}
+
+TEST_F(EEGGenerateRunTest, WeightsThatLetAChannelDieOutAreDrawnAgain) {
+    MakeModel(kLinear);
+    SmallGrid();
+    grid.SetValue("Num_Net", "1");
+    // Zero weights silence every channel; the grid is edited during the first attempt, and
+    // the next attempt reads the new scale.
+    grid.SetValue("InitWeight", "0");
+    host.OnEvents = [this](int run) {
+        if (run == 1) grid.SetValue("InitWeight", "4");
+    };
+    SetRandomizeSeedForTests(900);
+    ASSERT_TRUE(Run());
+
+    const std::vector<std::string> lines = FileLines(NetFile(0, ".csv"));
+    ASSERT_GT(lines.size(), 2u * 8);
+    std::size_t at = 1;
+    for (int s = 0; s < kSequences; ++s) {
+        EXPECT_EQ(lines[at], kNames);
+        at += 3;
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(lines[at++], "Model is simle");
+        EXPECT_EQ(lines[at++], "0;0;0;0;");
+    }
+    EXPECT_EQ(lines[at], kNames);
+    EXPECT_EQ(CountOf(lines, "Model is simle"), 8u);
+    // The sequences kept are the second attempt's, seeded after the first attempt's two.
+    RandomGenerator seeded(900 + kSequences);
+    TArray1D start(kRunSites.size());
+    for (double& v : start)
+        v = static_cast<float>(seeded.Random() - 0.5);
+    EXPECT_EQ(Row(0), start);
+}
+
+TEST_F(EEGGenerateRunTest, EndlessRejectionIsLeftThroughTheStopButton) {
+    MakeModel(kLinear);
+    SmallGrid();
+    grid.SetValue("InitWeight", "0");
+    host.OnEvents = [this](int run) {
+        if (run == 50) state.flStop = true;
+    };
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(host.EventRuns, 50);  // the stop is taken at the row it came after
+    EXPECT_GE(CountOf(log.Lines(), "Model is simle"), 8u);
+    EXPECT_FALSE(Exists(NetFile(0, ".xml")));
+    EXPECT_FALSE(Exists(std::string("ResAll") + kStamp + ".csv"));
+}
+
+TEST_F(EEGGenerateRunTest, StopDuringTheSecondNetworkKeepsTheFirstNetworksFilesOnly) {
+    MakeModel(kLinear);
+    SmallGrid();
+    host.OnEvents = [this](int) {
+        const std::vector<std::string> lines = log.Lines();
+        if (!lines.empty() && lines[0] == "Learning Network №2" &&
+            CountOf(lines, "Learning Centers") == 1)
+            state.flStop = true;
+    };
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(Exists(NetFile(0, ".xml")));
+    EXPECT_TRUE(Exists(NetFile(0, ".csv")));
+    EXPECT_FALSE(Exists(NetFile(1, ".xml")));
+    EXPECT_FALSE(Exists(NetFile(1, ".csv")));
+    EXPECT_FALSE(Exists(std::string("ResAll") + kStamp + ".csv"));
+    // The run ended right after the output line at which the stop was handled.
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(lines.end()[-2], "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
+    EXPECT_EQ(Fields(lines.back()).size(), 8u);
+}
+
+TEST_F(EEGGenerateRunTest, TwoStepsAheadAreLearnedBelowMinErrAfterAFifthOfTheCycles) {
+    // Min_Err 1000 takes every step below it; whether that changes what is learned depends on
+    // whether a cycle after Num_Cycles div 5 ran.
+    auto learned = [this](const char* cycles, const char* minErr) {
+        SetRandomizeSeedForTests(31);
+        TVEXAMap& model = MakeModel(kLinear);
+        SmallGrid();
+        grid.SetValue("Num_Net", "1");
+        grid.SetValue("Num_Cycles", cycles);
+        grid.SetValue("Min_Err", minErr);
+        EXPECT_TRUE(Run());
+        return model.GetWeights();
+    };
+    EXPECT_EQ(learned("1", "1000"), learned("1", "0"));
+    EXPECT_NE(learned("2", "1000"), learned("2", "0"));
+}
+
+}  // namespace
+}  // namespace vexa::test

@@ -1,0 +1,516 @@
+#include "runs/EEGLearnRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "neural/Layer.h"
+#include "numerics/DelimitedText.h"
+#include "numerics/Error.h"
+#include "numerics/NumberText.h"
+#include "numerics/Statistics.h"
+#include "runs/LearnRunFixture.h"
+#include "runs/LearnStatEvent.h"
+
+namespace vexa {
+namespace {
+
+const std::string kStamp = "2020_2_1_9_5";
+const std::string kLogHeader = "LagWnd;L_EEG;NetNum;CurStep;R;Err;StdD;StdY";
+
+std::string Pad(int value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+// The fields of a log line up to the pass label, as the run's globals print them.
+std::string LinePrefix(int lag, int length, int net) {
+    return Pad(lag, 2) + ";" + Pad(length, 6) + ";" + Pad(net, 2) + ";" + Pad(lag + 1, 6) + ";";
+}
+
+// Digits, the separator and exactly `decimals` digits, right-aligned in `width` characters.
+bool FixedText(const std::string& text, int decimals, std::size_t width) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string::npos || text.size() - dot - 1 != static_cast<std::size_t>(decimals))
+        return false;
+    const std::size_t digits = text.find_first_not_of(' ');
+    if (digits == dot || (digits > 0 && text.size() != width)) return false;
+    for (std::size_t i = digits; i < text.size(); ++i)
+        if (i != dot && (text[i] < '0' || text[i] > '9')) return false;
+    return true;
+}
+
+// "%6.5f;%4.3f;%5.4f;%5.4f;" of non-negative R, Err, StdD and StdY, then the pass label.
+bool ValuesFormatted(const std::string& rest) {
+    const TStrings f = expandl(';', rest);
+    return f.size() == 5 && FixedText(f[0], 5, 6) && FixedText(f[1], 3, 4) &&
+           FixedText(f[2], 4, 5) && FixedText(f[3], 4, 5) && (f[4] == "lr" || f[4] == "ch");
+}
+
+// Field k (from 0) of a ';'-separated line, as a number.
+double Field(const std::string& line, std::size_t k) {
+    const TStrings fields = expandl(';', line);
+    return StrToFloat(fields.at(k));
+}
+
+// sqrt of the mean over the leads of the sample variance of the vectors at the given rows:
+// what StdD of a statistics window over those targets must be.
+double RootMeanVariance(TEEGBinArray& eeg, const std::vector<std::int64_t>& rows, int halfWindow) {
+    std::vector<TArray1D> vectors;
+    for (const std::int64_t row : rows) {
+        TArray1D v;
+        eeg.GetVectorSmooth(row, halfWindow, v);
+        vectors.push_back(v);
+    }
+    const std::size_t leads = vectors.front().size();
+    const double n = static_cast<double>(rows.size());
+    double sum = 0;
+    for (std::size_t k = 0; k < leads; ++k) {
+        double mean = 0;
+        for (const TArray1D& v : vectors)
+            mean += v[k];
+        mean /= n;
+        double squares = 0;
+        for (const TArray1D& v : vectors)
+            squares += (v[k] - mean) * (v[k] - mean);
+        sum += squares / (n - 1);
+    }
+    return std::sqrt(sum / static_cast<double>(leads));
+}
+
+std::vector<std::int64_t> Positions(std::int64_t first, std::int64_t step, int count) {
+    std::vector<std::int64_t> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(first + i * step);
+    return rows;
+}
+
+class EEGLearnRunTest : public testing::Test {
+  public:
+    void SetUp() override {
+        SetRandomizeSeedForTests(20200201);
+        state.SetOutputDir(dir.Path());
+        // A small grid: lags 3 and 4, lengths 30 and 60, two networks of two cycles.
+        SetGrid({{"StepEEG", "3"},
+                 {"MaxStepEEG", "4"},
+                 {"Num_Cycles", "2"},
+                 {"Num_Net", "2"},
+                 {"ShagOut", "10"},
+                 {"StartSample", "20"},
+                 {"L_EEG", "30"},
+                 {"Step_L_EEG", "30"},
+                 {"L_EEGMax", "60"}});
+    }
+    void TearDown() override { SetRandomizeSeedForTests(std::nullopt); }
+
+    // The largest row the small grid reads is 20 + 60 x 3 + 60 x 5 + 2.
+    void Open(const test::TSampleValue& value = test::Wave) {
+        state.EEGArr = test::OpenRecording(dir, 600, value);
+    }
+    void MakeModel(bool linear) { state.VEXAMap = test::MakeModel(*state.EEGArr, linear, dir); }
+    void SetGrid(const std::vector<std::pair<std::string, std::string>>& values) {
+        for (const auto& [key, value] : values)
+            grid.SetValue(key, value);
+    }
+    void Run() {
+        TEEGLearnRun run(TRunContext{state, grid, log, chart, host});
+        run.Execute();
+    }
+
+    int Centers() const { return state.VEXAMap->NumCenters(); }
+    std::vector<std::string> File(const std::string& name) const {
+        return test::ReadCrLfLines(dir, name);
+    }
+    std::string ChartStem(int lag, int net, int epoch, int length) const {
+        return LearnChartStem(lag, net, Centers(), 4, epoch, length, kStamp);
+    }
+    // The centre weights of a snapshot the run wrote.
+    TArray1D SnapshotWeights(int lag, int net, int epoch, int length) const {
+        const auto name = LearnSnapshotName(lag, net, Centers(), 4, epoch, length, kStamp);
+        return TVEXAMap::FromXMLFile(dir.File(name))->GetWeights();
+    }
+    // Result files of the run in the output directory.
+    int ResultFileCount() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            for (const char* prefix :
+                 {"GrafEEGLearn", "NetEEGLearn", "CorrReliability", "MatrixRest", "ResEEGLearn"})
+                if (name.starts_with(prefix)) ++count;
+        }
+        return count;
+    }
+
+    test::TempDir dir;
+    TAppState state;
+    TParamGrid grid;
+    TMemoryLog log;
+    TChartModel chart;
+    test::TTestRunHost host{state, chart, log};
+};
+
+TEST_F(EEGLearnRunTest, LinearRunLogsEveryWindowAndWritesEveryFile) {
+    Open();
+    MakeModel(test::kLinearModel);
+    Run();
+    const int centers = Centers();
+
+    // The log: its header, then per cycle L / ShagOut learning lines and as many check lines.
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u + 2 * (2 * 2 * (3 + 3) + 2 * 2 * (6 + 6)));
+    EXPECT_EQ(lines[0], kLogHeader);
+    std::size_t at = 1;
+    for (int lag : {3, 4})
+        for (int length : {30, 60})
+            for (int net : {1, 2})
+                for (int cycle = 0; cycle < 2; ++cycle)
+                    for (const char* label : {"lr", "ch"})
+                        for (int w = 0; w < length / 10; ++w, ++at) {
+                            const std::string& line = lines[at];
+                            const std::string prefix = LinePrefix(lag, length, net);
+                            ASSERT_TRUE(line.starts_with(prefix)) << at << ": " << line;
+                            EXPECT_TRUE(line.ends_with(label)) << at << ": " << line;
+                            EXPECT_TRUE(ValuesFormatted(line.substr(prefix.size()))) << line;
+                        }
+
+    // StdD of the first check window of each lag: the targets 1 .. 10 steps after the check
+    // base, which the first lag of the grid places (20 + 30 x 3), smoothed over step div 2.
+    EXPECT_NEAR(Field(lines[1 + 3], 6),
+                RootMeanVariance(*state.EEGArr, Positions(110 + 4, 4, 10), 2), 6e-5);
+    EXPECT_NEAR(Field(lines[1 + 72 + 3], 6),
+                RootMeanVariance(*state.EEGArr, Positions(110 + 5, 5, 10), 2), 6e-5);
+
+    // A chart picture per network, each with the network's four series and its setting.
+    ASSERT_EQ(host.Pictures.size(), 8u);
+    std::size_t picture = 0;
+    for (int lag : {3, 4})
+        for (int length : {30, 60})
+            for (int net : {0, 1}) {
+                const test::TPicture& p = host.Pictures[picture++];
+                EXPECT_EQ(p.Stem, ChartStem(lag, net, 2, length));
+                const std::string suffix = std::to_string(lag) + "_" + std::to_string(net + 1);
+                EXPECT_EQ(p.SeriesTitles,
+                          (std::vector<std::string>{"RLearn" + suffix, "ELearn" + suffix,
+                                                    "RTest" + suffix, "ETest" + suffix}));
+                const std::size_t points = 2 * static_cast<std::size_t>(length / 10);
+                EXPECT_EQ(p.Points, (std::vector<std::size_t>(4, points)));
+                EXPECT_EQ(p.Titles,
+                          (std::vector<std::string>{"Качество обучения",
+                                                    "VEXA centers-" + std::to_string(centers) +
+                                                        ", leads-4, Step=" + std::to_string(lag) +
+                                                        ", Len-" + std::to_string(length)}));
+            }
+
+    // The chart keeps the last network's series: both passes of a cycle at the cycle's x.
+    ASSERT_EQ(chart.SeriesList().size(), 4u);
+    EXPECT_EQ(chart.SeriesList()[1]->VertAxis(), TVertAxis::Right);
+    EXPECT_EQ(chart.SeriesList()[2]->VertAxis(), TVertAxis::Left);
+    EXPECT_EQ(chart.SeriesList()[3]->VertAxis(), TVertAxis::Right);
+    for (const auto& series : chart.SeriesList()) {
+        ASSERT_EQ(series->Count(), 12u);
+        for (std::size_t k = 0; k < 12; ++k)
+            EXPECT_EQ(series->Points()[k].X, k < 6 ? 0 : 1);
+    }
+    EXPECT_EQ(state.Run.CheckRSeries, chart.SeriesList()[2]);
+    // The last check line is the last point of the check series.
+    EXPECT_NEAR(chart.SeriesList()[2]->Points().back().Y, Field(lines.back(), 4), 6e-6);
+
+    // Weights summary: one line per network and length, each the network's snapshot.
+    const std::vector<std::string> weights = File(WeightsSummaryName(centers, 4, "2020_2_1_9_5"));
+    const std::vector<std::string> reliability = File(ReliabilityName(centers, 4, kStamp));
+    ASSERT_EQ(weights.size(), 1u + 8);
+    ASSERT_EQ(reliability.size(), 1u + 4);
+    EXPECT_EQ(weights[0], "LagWnd;L_EEG;NetNum;Weights___;");
+    EXPECT_EQ(reliability[0], "LagWnd;L_EEG;NetNum;NetNum1;R");
+    std::size_t w = 1;
+    std::size_t r = 1;
+    for (int lag : {3, 4})
+        for (int length : {30, 60}) {
+            const std::string setting = std::to_string(lag) + ";" + std::to_string(length) + ";";
+            const TArray1D first = SnapshotWeights(lag, 0, 2, length);
+            const TArray1D second = SnapshotWeights(lag, 1, 2, length);
+            ASSERT_EQ(first.size(), static_cast<std::size_t>(centers * centers));
+            EXPECT_EQ(reliability[r++],
+                      setting + "1;2;" +
+                          FormatFixed(Correl(0, 0, centers * centers, first, second), 5, 6) + ";");
+            EXPECT_EQ(weights[w++], setting + "1;" + Arr2Csv(first, ';'));
+            EXPECT_EQ(weights[w++], setting + "2;" + Arr2Csv(second, ';'));
+        }
+    // The model is left as the last network trained it.
+    EXPECT_EQ(state.VEXAMap->GetWeights(), SnapshotWeights(4, 1, 2, 60));
+
+    // Results summary: the last seven log lines of each network, then the grid.
+    const std::vector<std::string> results = File(LearnResultsName(centers, 4, kStamp));
+    const std::vector<std::string> gridLines = grid.Lines();
+    ASSERT_EQ(results.size(), 1 + 8 * 7 + gridLines.size());
+    EXPECT_EQ(results[0], "LagWnd;L_EEG;NetNum;CurStep;R;Err,StdD,StdY");
+    for (std::size_t n = 0; n < 8; ++n)
+        for (std::size_t k = 0; k < 7; ++k)
+            EXPECT_EQ(results[1 + 7 * n + k], lines[host.Pictures[n].LogCount - 7 + k]);
+    EXPECT_EQ(std::vector<std::string>(
+                  results.end() - static_cast<std::ptrdiff_t>(gridLines.size()), results.end()),
+              gridLines);
+    EXPECT_EQ(gridLines[4], "InitWeight=0,7");
+
+    // What the run leaves behind.
+    EXPECT_EQ(state.Run.CurLag, 4);
+    EXPECT_EQ(state.Run.CurL, 60);
+    EXPECT_EQ(state.Run.CurNet, 2);
+    EXPECT_EQ(state.Run.CurStep, 5);
+    EXPECT_EQ(state.Run.CurNumPoint, 2);
+    EXPECT_TRUE(state.flCheck);
+    EXPECT_FALSE(state.flStop);
+    const TLayer& output = state.VEXAMap->ElectrodesT1();
+    EXPECT_EQ(output.StatCount(), 10);
+    EXPECT_TRUE(static_cast<bool>(output.OnCalcLearnStat()));
+    EXPECT_EQ(ResultFileCount(), 8 + 3);  // the test host writes no pictures
+}
+
+TEST_F(EEGLearnRunTest, PerceptronRunLogsFromTheElectrodeOutputLayer) {
+    const ScopedDecimalSeparator comma(',');
+    SetGrid({{"MaxStepEEG", "3"}, {"Num_Net", "1"}, {"ShagOut", "30"}, {"L_EEGMax", "30"}});
+    Open();
+    MakeModel(test::kPerceptronModel);
+    Run();
+
+    // One window per pass. The learning window holds the targets of every shuffled vector,
+    // 20 + 4 (p + 1); the check window those of 110 + 4 (i + 1).
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    const double learnStdD = RootMeanVariance(*state.EEGArr, Positions(24, 4, 30), 2);
+    const double checkStdD = RootMeanVariance(*state.EEGArr, Positions(114, 4, 30), 2);
+    for (std::size_t k = 1; k < 5; ++k) {
+        const bool check = k % 2 == 0;
+        EXPECT_TRUE(lines[k].starts_with(LinePrefix(3, 30, 1))) << lines[k];
+        EXPECT_TRUE(lines[k].ends_with(check ? "ch" : "lr")) << lines[k];
+        EXPECT_NE(lines[k].find(','), std::string::npos) << lines[k];
+        EXPECT_NEAR(Field(lines[k], 6), check ? checkStdD : learnStdD, 6e-5) << lines[k];
+    }
+    ASSERT_EQ(chart.SeriesList().size(), 4u);
+    for (const auto& series : chart.SeriesList()) {
+        ASSERT_EQ(series->Count(), 2u);
+        EXPECT_EQ(series->Points()[0].X, 0);
+        EXPECT_EQ(series->Points()[1].X, 1);
+    }
+    ASSERT_EQ(host.Pictures.size(), 1u);
+    EXPECT_EQ(host.Pictures[0].Stem, ChartStem(3, 0, 2, 30));
+}
+
+TEST(LearnEarlyStopTest, OnlyLateCyclesWhoseCheckErrorIsNotAboveTheLearningError) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int cycle, cycles;
+        double learn, check;
+        bool stops;
+    };
+    const Case cases[] = {
+        {10, 40, 0.5, 0.4, false},  // too early, however good
+        {30, 40, 0.5, 0.5, false},  // the bound itself: 40 div 2 + 40 div 4
+        {31, 40, 0.5, 0.5, true},   // equal errors stop
+        {31, 40, 0.5, 0.4, true},  {39, 40, 0.5, 0.5000001, false},
+        {31, 40, nan, 0.5, true},                           // unordered comparisons stop too
+        {31, 40, 0.5, nan, true},  {2, 3, 0.5, 0.5, true},  // 3 div 2 + 3 div 4 = 1
+        {1, 3, 0.5, 0.5, false},   {0, 1, 0.5, 0.5, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LearnEarlyStop(c.cycle, c.cycles, c.learn, c.check), c.stops)
+            << c.cycle << " of " << c.cycles << ": " << c.learn << " / " << c.check;
+}
+
+TEST_F(EEGLearnRunTest, NetworkStopsInTheFirstLateCycleWithoutCheckErrorAboveLearningError) {
+    // Flat recordings and a model that does not learn: both passes err alike in every cycle.
+    SetGrid({{"MaxStepEEG", "3"},
+             {"Num_Net", "1"},
+             {"Num_Cycles", "40"},
+             {"ShagOut", "0"},
+             {"L_EEGMax", "30"}});
+    Open([](std::size_t, std::size_t) { return 0.0f; });
+    MakeModel(test::kLinearModel);
+    state.VEXAMap->SetCoefLearn(0);
+    Run();
+    ASSERT_EQ(host.Pictures.size(), 1u);
+    EXPECT_EQ(host.Pictures[0].Stem, ChartStem(3, 0, 31, 30));
+    EXPECT_TRUE(
+        std::filesystem::exists(dir.File(LearnSnapshotName(3, 0, Centers(), 4, 31, 30, kStamp))));
+    EXPECT_EQ(state.Run.CurNumPoint, 32);
+    EXPECT_EQ(host.EventRuns, 32 * 2 * 30);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{kLogHeader});  // ShagOut 0: no statistics
+}
+
+TEST_F(EEGLearnRunTest, StopInTheFirstNetworkLeavesTheOtherRowsZero) {
+    SetGrid({{"Num_Net", "3"}});
+    Open();
+    MakeModel(test::kLinearModel);
+    host.StopAtEvent = 60 + 10;  // cycle 1, learning vector 10
+    Run();
+    const int centers = Centers();
+
+    ASSERT_EQ(host.Pictures.size(), 1u);
+    EXPECT_EQ(host.Pictures[0].Stem, ChartStem(3, 0, 1, 30));
+    EXPECT_EQ(state.VEXAMap->GetWeights(), SnapshotWeights(3, 0, 1, 30));
+    EXPECT_TRUE(state.flStop);
+    EXPECT_EQ(state.Run.CurNumPoint, 1);
+
+    // Rows without spread correlate as no correlation.
+    EXPECT_EQ(File(ReliabilityName(centers, 4, kStamp)),
+              (std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R", "3;30;1;2;-2.00000;",
+                                        "3;30;1;3;-2.00000;", "3;30;2;3;-2.00000;"}));
+    const TArray1D zeros(static_cast<std::size_t>(centers * centers), 0.0);
+    EXPECT_EQ(File(WeightsSummaryName(centers, 4, kStamp)),
+              (std::vector<std::string>{"LagWnd;L_EEG;NetNum;Weights___;",
+                                        "3;30;1;" + Arr2Csv(state.VEXAMap->GetWeights(), ';'),
+                                        "3;30;2;" + Arr2Csv(zeros, ';'),
+                                        "3;30;3;" + Arr2Csv(zeros, ';')}));
+    const std::vector<std::string> results = File(LearnResultsName(centers, 4, kStamp));
+    ASSERT_EQ(results.size(), 1 + 7 + grid.Lines().size());
+    EXPECT_EQ(results[7], log.Lines()[host.Pictures[0].LogCount - 1]);
+}
+
+TEST_F(EEGLearnRunTest, StopInALaterLengthKeepsTheEarlierRowsOfTheNetworksNotRun) {
+    SetGrid({{"Num_Net", "3"}});
+    Open();
+    MakeModel(test::kLinearModel);
+    // Length 30 takes 3 networks x 2 cycles x 60 vectors; then length 60, network 1, cycle 0:
+    // 60 learning vectors and the 10th check vector.
+    host.StopAtEvent = 3 * 2 * 60 + 60 + 10;
+    Run();
+    const int centers = Centers();
+
+    ASSERT_EQ(host.Pictures.size(), 4u);
+    EXPECT_EQ(host.Pictures[2].Stem, ChartStem(3, 2, 2, 30));
+    EXPECT_EQ(host.Pictures[3].Stem, ChartStem(3, 0, 0, 60));
+    // Lag 4 never ran.
+    EXPECT_EQ(state.Run.CurLag, 3);
+    EXPECT_EQ(log.Count(), 1u + 3 * 2 * (3 + 3) + 6 + 1);
+
+    const std::vector<std::string> weights = File(WeightsSummaryName(centers, 4, kStamp));
+    ASSERT_EQ(weights.size(), 1u + 3 + 3);
+    EXPECT_EQ(weights[4], "3;60;1;" + Arr2Csv(SnapshotWeights(3, 0, 0, 60), ';'));
+    EXPECT_EQ(weights[5].substr(std::string("3;60;").size()),
+              weights[2].substr(std::string("3;30;").size()));
+    EXPECT_EQ(weights[6].substr(std::string("3;60;").size()),
+              weights[3].substr(std::string("3;30;").size()));
+    const std::vector<std::string> reliability = File(ReliabilityName(centers, 4, kStamp));
+    ASSERT_EQ(reliability.size(), 1u + 3 + 3);
+    EXPECT_EQ(reliability[6].substr(std::string("3;60;").size()),
+              reliability[3].substr(std::string("3;30;").size()));
+    EXPECT_NE(reliability[4], "3;60;1;2;-2.00000;");
+    const std::vector<std::string> results = File(LearnResultsName(centers, 4, kStamp));
+    EXPECT_EQ(results.size(), 1 + 4 * 7 + grid.Lines().size());
+}
+
+struct NoPairsCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> grid;
+    std::size_t networks;
+};
+
+TEST_F(EEGLearnRunTest, GridsWithoutPairsWriteHeaderOnlyCorrelationSummaries) {
+    const NoPairsCase cases[] = {
+        {"no lag", {{"StepEEG", "3"}, {"MaxStepEEG", "2"}}, 0},
+        {"no length", {{"L_EEG", "90"}, {"L_EEGMax", "60"}}, 0},
+        {"one network", {{"Num_Net", "1"}}, 4},
+    };
+    Open();
+    MakeModel(test::kLinearModel);
+    for (const NoPairsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetGrid(c.grid);
+        log.Clear();
+        host.Pictures.clear();
+        Run();
+        const int centers = Centers();
+        EXPECT_EQ(host.Pictures.size(), c.networks);
+        EXPECT_EQ(log.Lines()[0], kLogHeader);
+        EXPECT_EQ(File(ReliabilityName(centers, 4, kStamp)),
+                  std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R"});
+        EXPECT_EQ(File(WeightsSummaryName(centers, 4, kStamp)),
+                  std::vector<std::string>{"LagWnd;L_EEG;NetNum;Weights___;"});
+        EXPECT_EQ(File(LearnResultsName(centers, 4, kStamp)).size(),
+                  1 + 7 * c.networks + grid.Lines().size());
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(EEGLearnRunTest&)> setup;
+    std::string message;  // the start of the error's message
+};
+
+TEST_F(EEGLearnRunTest, RefusesBeforeAnythingChanges) {
+    const auto gridValue = [](const char* key, const char* value) {
+        return [key, value](EEGLearnRunTest& t) { t.SetGrid({{key, value}}); };
+    };
+    const RefusalCase cases[] = {
+        {"no model", [](EEGLearnRunTest& t) { t.state.VEXAMap.reset(); }, "VEXA not Created"},
+        {"no recording", [](EEGLearnRunTest& t) { t.state.EEGArr.reset(); },
+         "EEG not opened: open the recordings with \"OpenEEG\" before \"Learn EEG\""},
+        {"lead not in use",
+         [](EEGLearnRunTest& t) { t.state.EEGArr->EEGLeads()[2].SetUsed(false); },
+         "Learn EEG: the model has 4 leads, but only 3 leads of the opened recordings are in "
+         "use"},
+        {"length 0", gridValue("L_EEG", "0"),
+         "Learn EEG: L_EEG = 0 cannot be used: the training length must be at least 1"},
+        {"length step 0", gridValue("Step_L_EEG", "0"), "Learn EEG: Step_L_EEG = 0 cannot be used"},
+        {"negative lag", gridValue("StepEEG", "-2"), "Learn EEG: StepEEG = -2 cannot be used"},
+        {"negative start", gridValue("StartSample", "-1"),
+         "Learn EEG: StartSample = -1 cannot be used"},
+        {"negative networks", gridValue("Num_Net", "-1"), "Learn EEG: Num_Net = -1 cannot be used"},
+        {"one-vector window", gridValue("ShagOut", "1"), "Learn EEG: ShagOut = 1 cannot be used"},
+        {"not an integer", gridValue("Num_Cycles", "2,5"), "'2,5' is not a valid integer value"},
+        {"weight scale", gridValue("InitWeight", "big"),
+         "'big' is not a valid floating point value"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Open();
+        MakeModel(test::kLinearModel);
+        c.setup(*this);
+        state.flStop = true;
+        chart.Series1()->AddXY(1, 0.5);
+        try {
+            Run();
+            ADD_FAILURE() << "the run was not refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+        }
+        EXPECT_EQ(log.Count(), 0u);
+        EXPECT_EQ(ResultFileCount(), 0);
+        EXPECT_TRUE(state.flStop);
+        EXPECT_EQ(chart.Series1()->Count(), 1u);
+        EXPECT_EQ(chart.SeriesList().size(), 1u);
+        if (state.VEXAMap) {
+            EXPECT_EQ(state.VEXAMap->ElectrodesT1().StatCount(), 0);
+            EXPECT_FALSE(static_cast<bool>(state.VEXAMap->ElectrodesT1().OnCalcLearnStat()));
+        }
+        chart.Series1()->Clear();
+    }
+}
+
+TEST_F(EEGLearnRunTest, StatisticsHandlerStaysWithTheModelAfterTheRun) {
+    SetGrid({{"MaxStepEEG", "3"}, {"Num_Net", "1"}, {"Num_Cycles", "1"}, {"L_EEGMax", "30"}});
+    Open();
+    MakeModel(test::kLinearModel);
+    Run();
+    const std::size_t before = log.Count();
+    const std::size_t points = state.Run.CheckRSeries->Count();
+    // Ten more checks fill one more window of the electrode output layer.
+    TArray1D v;
+    for (int i = 0; i < 10; ++i) {
+        state.EEGArr->GetVectorSmooth(200 + i, 2, v);
+        state.VEXAMap->Activate(v);
+        state.VEXAMap->Check(v);
+    }
+    ASSERT_EQ(log.Count(), before + 1);
+    EXPECT_TRUE(log.Lines().back().starts_with(LinePrefix(3, 30, 1))) << log.Lines().back();
+    EXPECT_TRUE(log.Lines().back().ends_with("ch"));
+    EXPECT_EQ(state.Run.CheckRSeries->Count(), points + 1);
+}
+
+}  // namespace
+}  // namespace vexa
