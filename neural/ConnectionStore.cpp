@@ -12,9 +12,12 @@ namespace {
 constexpr std::align_val_t kAlignment{64};
 // Bytes per connection: weight, momentum term, last change, flag.
 constexpr std::size_t kBytesPerConnection = 3 * sizeof(double) + 1;
-// Blocks grow with what the layer holds, within these bounds (in connections).
+// Blocks grow with what the layer holds, within these bounds (in connections). The upper bound
+// stays moderate: a block is freed only once all its arrays are given back, so when every list
+// of a layer grows in turn (a bias connection after a full layer) the old arrays are dead
+// weight until their block empties, and small blocks empty soon.
 constexpr std::size_t kSmallestBlock = 1024;
-constexpr std::size_t kLargestBlock = std::size_t{1} << 22;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 18;
 
 std::size_t RoundToLine(std::size_t connections) {
     return (connections + 7) / 8 * 8;  // a plane of doubles then ends on a cache line
