@@ -316,13 +316,24 @@ void ReportBytes(benchmark::State& state, double bytesPerIteration) {
 }
 
 // The passes alone, as the reference has them: the output layer's statistics stop taking
-// cases meanwhile.
+// cases meanwhile. Closing a window restarts the statistics, so no window closes either.
 struct PausedStatistics {
     TLayer& out;
-    explicit PausedStatistics(TWord2Vec& net) : out(net.Layer(TWord2Vec::kOutputLayer)) {
+    std::int64_t statCount, numStatAct, numStatLearn;
+    explicit PausedStatistics(TWord2Vec& net)
+        : out(net.Layer(TWord2Vec::kOutputLayer)),
+          statCount(out.StatCount()),
+          numStatAct(out.NumStatAct()),
+          numStatLearn(out.NumStatLearn()) {
         out.SetStatPause();
+        out.SetStatCount(0);
     }
-    ~PausedStatistics() { out.SetStatContinue(); }
+    ~PausedStatistics() {
+        out.SetStatCount(statCount);
+        out.SetNumStatAct(numStatAct);
+        out.SetNumStatLearn(numStatLearn);
+        out.SetStatContinue();
+    }
 };
 
 // The state before the back-propagation of the token at text position p: its forward pass
