@@ -52,13 +52,21 @@ void TConnectionList::PushRun(std::vector<TSourceRun>& runs, TLayer* layer, int 
     runs.push_back({layer, first, count, start});
 }
 
+namespace {
+
+void CopyArrays(const TConnectionArrays& from, const TConnectionArrays& to, int count) {
+    std::copy_n(from.Weight, count, to.Weight);
+    std::copy_n(from.MomentW, count, to.MomentW);
+    std::copy_n(from.DeltaW, count, to.DeltaW);
+    std::copy_n(from.Modified, count, to.Modified);
+}
+
+}  // namespace
+
 TConnectionList::TConnectionList(const TConnectionList& other) : fRuns(other.fRuns) {
     if (other.fCount == 0) return;
     Reallocate(static_cast<std::size_t>(other.fCount));
-    std::copy_n(other.fArrays.Weight, other.fCount, fArrays.Weight);
-    std::copy_n(other.fArrays.MomentW, other.fCount, fArrays.MomentW);
-    std::copy_n(other.fArrays.DeltaW, other.fCount, fArrays.DeltaW);
-    std::copy_n(other.fArrays.Modified, other.fCount, fArrays.Modified);
+    CopyArrays(other.fArrays, fArrays, other.fCount);
     fCount = other.fCount;
 }
 
@@ -70,10 +78,7 @@ TConnectionList& TConnectionList::operator=(const TConnectionList& other) {
         fCount = 0;
         Reallocate(static_cast<std::size_t>(other.fCount));
     }
-    std::copy_n(other.fArrays.Weight, other.fCount, fArrays.Weight);
-    std::copy_n(other.fArrays.MomentW, other.fCount, fArrays.MomentW);
-    std::copy_n(other.fArrays.DeltaW, other.fCount, fArrays.DeltaW);
-    std::copy_n(other.fArrays.Modified, other.fCount, fArrays.Modified);
+    CopyArrays(other.fArrays, fArrays, other.fCount);
     fCount = other.fCount;
     fRuns = std::move(runs);
     return *this;
@@ -99,10 +104,7 @@ void TConnectionList::Reallocate(std::size_t Capacity) {
     StructureChanged();
     const TConnectionArrays to =
         fStore ? fStore->Allocate(Capacity) : TConnectionStore::AllocateAlone(Capacity);
-    std::copy_n(fArrays.Weight, fCount, to.Weight);
-    std::copy_n(fArrays.MomentW, fCount, to.MomentW);
-    std::copy_n(fArrays.DeltaW, fCount, to.DeltaW);
-    std::copy_n(fArrays.Modified, fCount, to.Modified);
+    CopyArrays(fArrays, to, fCount);
     ReleaseArrays();
     fArrays = to;
     fCapacity = static_cast<std::int32_t>(Capacity);
