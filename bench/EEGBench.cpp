@@ -15,6 +15,7 @@
 
 #include "eeg/EEGBinArray.h"
 #include "numerics/Random.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -58,13 +59,8 @@ std::string RecordingFile(std::uint32_t rows) {
 // A folder holding rec.exp (rows x 19 floats) and rec.eeg, removed with the object.
 class Recording {
   public:
-    explicit Recording(std::uint64_t rows) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
-        exp_ = (folder_ / "rec.exp").string();
-        std::ofstream(folder_ / "rec.eeg", std::ios::binary)
+    explicit Recording(std::uint64_t rows) : exp_(folder_.File("rec.exp")) {
+        std::ofstream(folder_.File("rec.eeg"), std::ios::binary)
             << RecordingFile(static_cast<std::uint32_t>(rows));
         std::ofstream out(exp_, std::ios::binary);
         std::vector<float> chunk(19 * 65536);
@@ -78,15 +74,11 @@ class Recording {
             done += n;
         }
     }
-    ~Recording() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
     const std::string& Exp() const { return exp_; }
     std::uint64_t Bytes() const { return std::filesystem::file_size(exp_); }
 
   private:
-    std::filesystem::path folder_;
+    test::TempDir folder_;
     std::string exp_;
 };
 

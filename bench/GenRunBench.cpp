@@ -4,7 +4,6 @@
 // with the true ones, which the run does after every step.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "runs/LogSink.h"
 #include "runs/ParamGrid.h"
 #include "runs/RunHost.h"
+#include "tests/support/TempDir.h"
 
 namespace vexa {
 namespace {
@@ -38,31 +38,25 @@ class QuietHost final : public TRunHost {
 class RunBench {
   public:
     RunBench(TCenterType kind, int count, bool linear) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
-        state.SetOutputDir(folder_);
+        state.SetOutputDir(folder_.Path());
         SetRandomizeSeedForTests(5);
-        state.VEXAMap = std::make_shared<TVEXAMap>(nullptr, kSites, kind, count, linear, pattern);
+        state.VEXAMap = std::make_shared<TVEXAMap>(nullptr, kSites, kind, count, linear,
+                                                   folder_.Path().string());
         state.VEXAMap->SetCoefLearn(0.002);
         state.VEXAMap->InitCenterWeights(0.7);
     }
-    ~RunBench() {
-        SetRandomizeSeedForTests(std::nullopt);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    ~RunBench() { SetRandomizeSeedForTests(std::nullopt); }
     TRunContext Context() { return {state, grid, log, chart, host}; }
 
+  private:
+    test::TempDir folder_;  // first: the members below may write into it
+
+  public:
     TAppState state;
     TParamGrid grid;
     TMemoryLog log;
     TChartModel chart;
     QuietHost host{state};
-
-  private:
-    std::filesystem::path folder_;
 };
 
 // Arg 0: centre kind; Arg 1: its count; Arg 2: 1 for the linear variant. One network of 5

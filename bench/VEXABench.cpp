@@ -4,7 +4,6 @@
 // perceptron models of the same sizes. The lead field comes from voxel-to-electrode distances.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "brain/VEXA.h"
 #include "brain/Voxel.h"
 #include "numerics/Random.h"
+#include "tests/support/TempDir.h"
 
 namespace vexa {
 namespace {
@@ -43,31 +43,12 @@ std::vector<TArray1D> Patterns() {
     return p;
 }
 
-// The exchange files of the pseudo-inverse go to a folder of their own.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-TVEXA& Model(std::unique_ptr<TVEXA>& holder, const ScratchFolder& folder, int centres, bool linear,
+TVEXA& Model(std::unique_ptr<TVEXA>& holder, const test::TempDir& folder, int centres, bool linear,
              double coefLearn) {
     SetRandomizeSeedForTests(1);
     holder =
         std::make_unique<TVEXA>(nullptr, centres, kChannels, linear, (kChannels + centres) / 2);
-    holder->SetOutputDir(folder.Path());
+    holder->SetOutputDir(folder.Path().string());
     holder->SetResistances(LeadField(centres));
     holder->SetCoefLearn(coefLearn);
     holder->InitCenterWeights(0.7);
@@ -76,7 +57,7 @@ TVEXA& Model(std::unique_ptr<TVEXA>& holder, const ScratchFolder& folder, int ce
 }
 
 void BM_VEXA_LinearActivateLearn(benchmark::State& state) {
-    const ScratchFolder folder;
+    const test::TempDir folder;  // for the exchange files of the pseudo-inverse
     std::unique_ptr<TVEXA> holder;
     // A small cap keeps a long run from driving the weights out of range; the work per step
     // does not depend on it.
@@ -93,7 +74,7 @@ void BM_VEXA_LinearActivateLearn(benchmark::State& state) {
 BENCHMARK(BM_VEXA_LinearActivateLearn)->Arg(30)->Arg(2394)->Unit(benchmark::kMicrosecond);
 
 void BM_VEXA_PerceptronActivateLearnInv(benchmark::State& state) {
-    const ScratchFolder folder;
+    const test::TempDir folder;  // for the exchange files of the pseudo-inverse
     std::unique_ptr<TVEXA> holder;
     TVEXA& model = Model(holder, folder, static_cast<int>(state.range(0)), false, 0.002);
     const std::vector<TArray1D> patterns = Patterns();

@@ -5,7 +5,6 @@
 // Learn.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "brain/VEXAMap.h"
 #include "numerics/Random.h"
+#include "tests/support/TempDir.h"
 
 namespace vexa {
 namespace {
@@ -30,32 +30,13 @@ std::vector<TArray1D> Patterns() {
     return p;
 }
 
-// The exchange files of the pseudo-inverse go to a folder of their own.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 // Arg 0: the kind's ordinal; Arg 1: 1 for the linear variant.
 void BM_VEXAMap_Create(benchmark::State& state) {
-    const ScratchFolder folder;
+    const test::TempDir folder;  // for the exchange files of the pseudo-inverse
     const auto kind = static_cast<TCenterType>(state.range(0));
     const bool linear = state.range(1) != 0;
     for (auto _ : state) {
-        TVEXAMap model(nullptr, kSites, kind, 30, linear, folder.Path());
+        TVEXAMap model(nullptr, kSites, kind, 30, linear, folder.Path().string());
         benchmark::DoNotOptimize(model.NumCenters());
     }
 }
@@ -67,9 +48,9 @@ BENCHMARK(BM_VEXAMap_Create)
 
 // Arg 0: 1 while the brain map repaints (every centre paints its voxel after the pass).
 void BM_VEXAMap_VoxelActivateLearn(benchmark::State& state) {
-    const ScratchFolder folder;
+    const test::TempDir folder;  // for the exchange files of the pseudo-inverse
     SetRandomizeSeedForTests(1);
-    TVEXAMap model(nullptr, kSites, TCenterType::ctVoxel, 0, true, folder.Path());
+    TVEXAMap model(nullptr, kSites, TCenterType::ctVoxel, 0, true, folder.Path().string());
     SetRandomizeSeedForTests(std::nullopt);
     model.SetCoefLearn(0.002);
     model.InitCenterWeights(0.7);

@@ -23,10 +23,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "numerics/Random.h"
 #include "numerics/TextFile.h"
+#include "tests/support/TempDir.h"
 #include "word2vec/Word2Vec.h"
 
 namespace vexa {
@@ -45,25 +44,7 @@ constexpr double kAlfa = 0.5, kMu = 0.3, kNoise = 0;
 
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
-// A folder of its own for the dictionary and text files, removed at exit.
-class BenchFiles {
-  public:
-    BenchFiles() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vexa-w2v-bench-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~BenchFiles() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const char* name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-std::string WriteDictionary(const BenchFiles& files) {
+std::string WriteDictionary(const test::TempDir& files) {
     std::vector<std::string> lines{"Id;Word;Frec"};
     for (int i = 0; i < kWords; ++i)
         lines.push_back(std::to_string(i + 1) + ";word" + std::to_string(i) + ";" +
@@ -82,7 +63,7 @@ std::vector<int> MakeTokens() {
     return tokens;
 }
 
-std::string WriteText(const BenchFiles& files, const char* name, const std::vector<int>& tokens,
+std::string WriteText(const test::TempDir& files, const char* name, const std::vector<int>& tokens,
                       int count) {
     std::vector<std::string> lines{"Token;Line;D1;D2;D3;File"};
     for (int i = 0; i < count; ++i)
@@ -248,7 +229,7 @@ double WeightGap(const TWord2Vec& net, const Reference& r) {
 }
 
 struct LearnSetup {
-    BenchFiles files;
+    test::TempDir files;
     std::unique_ptr<TWord2Vec> net;
     std::unique_ptr<Reference> reference;
     std::unique_ptr<Windows> windows;

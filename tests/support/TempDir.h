@@ -1,10 +1,12 @@
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test (or benchmark), removed afterwards.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -15,7 +17,9 @@ class TempDir {
     TempDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "vexa-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "Cannot make " + pattern);
+        path_ = pattern;
     }
     ~TempDir() {
         std::error_code ec;
