@@ -42,9 +42,12 @@ void PlainSums(const double* const* w, const double* a, int n, double* s) {
         s[b] = acc[b];
 }
 
-// The elements t.. of x that are left over (a few), two at a time and then one.
-std::uint64_t ScaledRest(double* x, const double* const* w, const double* s, int cells, int t,
-                         int n) {
+// The elements t.. of x that are left over (a few), two at a time and then one. Always inlined,
+// so that the 256-bit path gets it compiled with its own instructions (a call from there to
+// code without them would leave the upper halves of the registers dirty, which slows down all
+// such code after it).
+[[gnu::always_inline]] inline std::uint64_t ScaledRest(double* x, const double* const* w,
+                                                       const double* s, int cells, int t, int n) {
     std::uint64_t flags = 0;
     for (; t + 2 <= n; t += 2) {
         Pair a = LoadPair(x + t);
@@ -202,30 +205,6 @@ VEXA_WIDE_INLINE std::uint64_t WideScaled(double* x, const double* const* w, con
     return flags;
 }
 
-// ScaledRest for the 256-bit path (a call from it to code without 256-bit instructions would
-// leave the upper halves of the registers dirty, which slows down all such code after it).
-VEXA_WIDE_INLINE std::uint64_t WideScaledRest(double* x, const double* const* w, const double* s,
-                                              int cells, int t, int n) {
-    std::uint64_t flags = 0;
-    for (; t + 2 <= n; t += 2) {
-        Pair a = LoadPair(x + t);
-        for (int c = 0; c < cells; ++c) {
-            const Pair sc = {s[c], s[c]};
-            a = a + sc * LoadPair(w[c] + t);
-        }
-        StorePair(x + t, a);
-        flags |= Flags(a);
-    }
-    if (t < n) {
-        double a = x[t];
-        for (int c = 0; c < cells; ++c)
-            a = a + s[c] * w[c][t];
-        x[t] = a;
-        flags |= NonFiniteFlag(a);
-    }
-    return flags;
-}
-
 VEXA_WIDE bool WideAddScaledRows(double* x, const double* const* w, const double* s, int cells,
                                  int n) {
     std::uint64_t flags = 0;
@@ -261,7 +240,7 @@ VEXA_WIDE bool WideAddScaledRows(double* x, const double* const* w, const double
         }
         t += 4 * quads;
     }
-    if (t < n) flags |= WideScaledRest(x, w, s, cells, t, n);
+    if (t < n) flags |= ScaledRest(x, w, s, cells, t, n);
     return AnyNonFinite(flags);
 }
 
