@@ -1,7 +1,6 @@
 #include "numerics/LinearStorage.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +80,16 @@ void ReadFully(int fd, std::byte* dest, std::uint64_t size, const std::string& n
     }
 }
 
+// Files that hold no bytes at all give no block; the message names them.
+[[noreturn]] void NoBytesIn(const std::vector<std::string>& names) {
+    std::string list;
+    for (const auto& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    if (names.size() == 1)
+        throw Error("Virtual memory was not allocate: file " + list + " is empty");
+    throw Error("Virtual memory was not allocate: files " + list + " are empty");
+}
+
 }  // namespace
 
 TLinearStorage::TLinearStorage(const std::vector<std::string>& fileNames, TArrayType type)
@@ -92,9 +101,11 @@ TLinearStorage::TLinearStorage(const std::vector<std::string>& fileNames, TArray
         if (::stat(name.c_str(), &st) != 0) throw Error("File " + name + " not found");
         capacity += static_cast<std::uint64_t>(st.st_size);
     }
+    if (capacity == 0 && !fileNames.empty()) NoBytesIn(fileNames);
+    // The block is a member, so a load that fails below gives it back.
     GetMemory(capacity);
     fCurIndex = 0;
-    fLength = fCapacity / BytesPerElement(type, true);
+    fLength = Capacity() / BytesPerElement(type, true);
     for (std::size_t i = 0; i < fileNames.size(); ++i) {
         fileList[i].StartIndex = fCurIndex;
         fileList[i].Name = fileNames[i];
@@ -129,14 +140,13 @@ TLinearStorage TLinearStorage::FromFile(const std::string& fileName, TArrayType 
     FileHandle file{OpenForReading(fileName)};
     const std::uint64_t size = FileSize(file.fd, fileName);
     s.GetMemory(size);
-    ReadFully(file.fd, s.fAddress, size, fileName);
-    s.fLength = s.fCapacity / BytesPerElement(type, false);
+    ReadFully(file.fd, s.fBlock.Data(), size, fileName);
+    s.fLength = s.Capacity() / BytesPerElement(type, false);
     return s;
 }
 
 TLinearStorage::TLinearStorage(TLinearStorage&& other) noexcept
-    : fAddress(std::exchange(other.fAddress, nullptr)),
-      fCapacity(std::exchange(other.fCapacity, 0)),
+    : fBlock(std::move(other.fBlock)),
       fLength(std::exchange(other.fLength, 0)),
       fCurIndex(std::exchange(other.fCurIndex, 0)),
       fType(other.fType),
@@ -147,9 +157,7 @@ TLinearStorage::TLinearStorage(TLinearStorage&& other) noexcept
 
 TLinearStorage& TLinearStorage::operator=(TLinearStorage&& other) noexcept {
     if (this != &other) {
-        ReleaseMemory();
-        fAddress = std::exchange(other.fAddress, nullptr);
-        fCapacity = std::exchange(other.fCapacity, 0);
+        fBlock = std::move(other.fBlock);
         fLength = std::exchange(other.fLength, 0);
         fCurIndex = std::exchange(other.fCurIndex, 0);
         fType = other.fType;
@@ -161,29 +169,17 @@ TLinearStorage& TLinearStorage::operator=(TLinearStorage&& other) noexcept {
     return *this;
 }
 
-TLinearStorage::~TLinearStorage() {
-    ReleaseMemory();
+void TLinearStorage::GetMemory(std::uint64_t size) {
+    ReplaceBlock(MappedBlock(size));
 }
 
-void TLinearStorage::GetMemory(std::uint64_t size) {
-    if (size == 0 || size > static_cast<std::uint64_t>(PTRDIFF_MAX))
-        throw Error("Virtual memory was not allocate");
-    // Anonymous pages come zero-filled and are committed as they are touched.
-    void* block = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (block == MAP_FAILED) throw Error("Virtual memory was not allocate");
+void TLinearStorage::ReplaceBlock(MappedBlock&& block) {
     ReleaseMemory();
-    fAddress = static_cast<std::byte*>(block);
-    fCapacity = size;
+    fBlock = std::move(block);
 }
 
 void TLinearStorage::ReleaseMemory() {
-    if (fAddress != nullptr) {
-        if (::munmap(fAddress, static_cast<std::size_t>(fCapacity)) != 0)
-            throw Error("Memory was not release");
-    }
-    fAddress = nullptr;
-    fCapacity = 0;
+    fBlock.Release();
 }
 
 void TLinearStorage::LoadFile(const std::string& fileName) {
@@ -191,11 +187,11 @@ void TLinearStorage::LoadFile(const std::string& fileName) {
     const std::uint64_t size = FileSize(file.fd, fileName);
     // Whole elements only, as far as there is room: a file's last 1 to 3 bytes belong to no
     // element.
-    const std::uint64_t usable = std::min(fLength, fCapacity / 4);
-    const std::uint64_t room = fCurIndex < usable ? (usable - fCurIndex) * 4 : 0;
+    const std::uint64_t held = HeldElements();
+    const std::uint64_t room = fCurIndex < held ? (held - fCurIndex) * 4 : 0;
     std::uint64_t bytes = std::min(size, room);
     bytes -= bytes % 4;
-    std::byte* dest = fAddress + 4 * fCurIndex;
+    std::byte* dest = fBlock.Data() + 4 * fCurIndex;
     ReadFully(file.fd, dest, bytes, fileName);
     fCurIndex += bytes / 4;
 }
@@ -208,27 +204,24 @@ void TLinearStorage::LoadFromStream(std::istream& stream, const std::string& nam
     if (start < 0 || end < start) throw Error("Cannot read " + nameForErrors);
     const auto size = static_cast<std::uint64_t>(end - start);
     // Read into a new block first, so a failed read keeps the old one.
-    TLinearStorage fresh(fType);
-    fresh.GetMemory(size);
+    MappedBlock fresh(size);
     std::uint64_t done = 0;
     while (done < size) {
         const auto want = static_cast<std::streamsize>(std::min(size - done, kMaxChunk));
-        stream.read(reinterpret_cast<char*>(fresh.fAddress + done), want);
+        stream.read(reinterpret_cast<char*>(fresh.Data() + done), want);
         const auto got = stream.gcount();
         if (got <= 0) throw Error("Cannot read " + nameForErrors + ": it ended early");
         done += static_cast<std::uint64_t>(got);
     }
-    ReleaseMemory();
-    fAddress = std::exchange(fresh.fAddress, nullptr);
-    fCapacity = std::exchange(fresh.fCapacity, 0);
+    ReplaceBlock(std::move(fresh));
 }
 
 void TLinearStorage::SaveToFile(const std::string& fileName) const {
     AtomicFileWriter writer(fileName);
     std::uint64_t done = 0;
-    while (done < fCapacity) {
-        const auto chunk = std::min(fCapacity - done, kMaxChunk);
-        writer.Write(fAddress + done, static_cast<std::size_t>(chunk));
+    while (done < Capacity()) {
+        const auto chunk = std::min(Capacity() - done, kMaxChunk);
+        writer.Write(fBlock.Data() + done, static_cast<std::size_t>(chunk));
         done += chunk;
     }
     writer.Commit();
@@ -288,30 +281,50 @@ TIndexArr TLinearStorage::CalcDIndex(std::uint64_t index) const {
     return result;
 }
 
+std::uint64_t TLinearStorage::HeldIndex(const TIndexArr& index) const {
+    const std::uint64_t linear = CalcIndex(index);
+    if (linear >= HeldElements()) throw Error("Big Array out of Bound");
+    return linear;
+}
+
+bool TLinearStorage::SubArrayHeld(const TIndexArr& first, std::size_t numDim1, std::int64_t step1,
+                                  std::int64_t len1, std::size_t numDim2, std::int64_t step2,
+                                  std::int64_t len2) const {
+    if (len1 <= 0 || len2 <= 0) return true;
+    // The linear index moves by a fixed amount per step along either dimension, so the largest
+    // one is at a corner.
+    for (const std::int64_t i : {std::int64_t{0}, len1 - 1}) {
+        for (const std::int64_t j : {std::int64_t{0}, len2 - 1}) {
+            TIndexArr at = first;
+            at[numDim1] =
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(at[numDim1]) + i * step1);
+            at[numDim2] =
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(at[numDim2]) + j * step2);
+            if (CalcIndex(at) >= HeldElements()) return false;
+        }
+    }
+    return true;
+}
+
 float TLinearStorage::GetItemD(const TIndexArr& index) {
-    fCurIndex = CalcIndex(index);
+    fCurIndex = HeldIndex(index);
     return Load(fCurIndex);
 }
 
 void TLinearStorage::SetItemD(const TIndexArr& index, float value) {
-    fCurIndex = CalcIndex(index);
+    fCurIndex = HeldIndex(index);
     Store(fCurIndex, value);
 }
 
-void TLinearStorage::CheckCursor() const {
-    if (fLength == 0 || fCurIndex > AHigh() || fCurIndex >= fCapacity / 4)
-        throw Error("Error, Array out of Bound");
-}
-
 float TLinearStorage::GetCur() {
-    CheckCursor();
+    CheckLinear(fCurIndex);
     const float value = Load(fCurIndex);
     AdvanceCursor();
     return value;
 }
 
 void TLinearStorage::SetCur(float value) {
-    CheckCursor();
+    CheckLinear(fCurIndex);
     Store(fCurIndex, value);
     AdvanceCursor();
 }
@@ -341,7 +354,8 @@ TArray1DSingle TLinearStorage::GetSubArray1D(TIndexArr& firstElem, std::size_t n
         throw Error("Dimension of Big Array incorrect");
     if (len < 0 || static_cast<std::int64_t>(firstElem[numDim]) + len * step < 0 ||
         static_cast<std::uint64_t>(static_cast<std::int64_t>(firstElem[numDim]) + len * step) >=
-            fDim[numDim])
+            fDim[numDim] ||
+        !SubArrayHeld(firstElem, numDim, step, len, numDim, 0, 1))
         throw Error("Get sub array out of Bound");
     TArray1DSingle result(static_cast<std::size_t>(len));
     for (std::int64_t i = 0; i < len; ++i) {
@@ -362,7 +376,8 @@ TArray2DSingle TLinearStorage::GetSubArray2D(const TIndexArr& firstElem, std::si
         const std::int64_t end = static_cast<std::int64_t>(firstElem[dim]) + len * step;
         return len >= 0 && end >= 0 && static_cast<std::uint64_t>(end) < fDim[dim];
     };
-    if (!inside(numDim1, step1, len1) || !inside(numDim2, step2, len2))
+    if (!inside(numDim1, step1, len1) || !inside(numDim2, step2, len2) ||
+        !SubArrayHeld(firstElem, numDim1, step1, len1, numDim2, step2, len2))
         throw Error("Get sub array out of Bound");
     TArray2DSingle result(static_cast<std::size_t>(len1),
                           TArray1DSingle(static_cast<std::size_t>(len2)));
@@ -399,16 +414,16 @@ void TLinearStorage::CicleItems(const TCallItems& visit, const std::vector<bool>
 }
 
 void TLinearStorage::Fill(float value) {
-    const std::uint64_t count = std::min(fLength, fCapacity / 4);
+    const std::uint64_t count = HeldElements();
     for (std::uint64_t i = 0; i < count; ++i)
         Store(i, value);
 }
 
 void TLinearStorage::SwapCur(const TIndexArr& index) {
     if (fType != TArrayType::mtSingle && fType != TArrayType::mtDouble) return;
-    CheckCursor();
+    CheckLinear(fCurIndex);
     const std::uint64_t here = fCurIndex;
-    const std::uint64_t there = CalcIndex(index);
+    const std::uint64_t there = HeldIndex(index);
     const float a = Load(here);
     Store(here, Load(there));
     Store(there, a);

@@ -3,6 +3,7 @@
 // files (little-endian floats) laid end to end.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "numerics/Error.h"
+#include "numerics/MappedBlock.h"
 #include "numerics/Types.h"
 
 namespace vexa {
@@ -31,7 +33,8 @@ using TCallItems = std::function<void(const TIndexArr&)>;
 class TLinearStorage {
   public:
     // Holds the named files end to end. "File %s not found" before anything is read when a name
-    // finds no file; "Virtual memory was not allocate" when they hold no bytes at all.
+    // finds no file; "Virtual memory was not allocate" naming the files when they hold no bytes
+    // at all.
     TLinearStorage(const std::vector<std::string>& fileNames, TArrayType type);
 
     // Size elements (bytes per element by type), zero-filled; no dimensions.
@@ -45,10 +48,10 @@ class TLinearStorage {
     TLinearStorage& operator=(TLinearStorage&& other) noexcept;
     TLinearStorage(const TLinearStorage&) = delete;
     TLinearStorage& operator=(const TLinearStorage&) = delete;
-    ~TLinearStorage();
+    ~TLinearStorage() = default;
 
-    const std::byte* Address() const { return fAddress; }
-    std::uint64_t Capacity() const { return fCapacity; }
+    const std::byte* Address() const { return fBlock.Data(); }
+    std::uint64_t Capacity() const { return fBlock.Size(); }
     std::uint64_t ALength() const { return fLength; }
     std::uint64_t AHigh() const { return fLength - 1; }  // wraps for an empty storage, as unsigned
     std::uint64_t CurIndex() const { return fCurIndex; }
@@ -68,7 +71,9 @@ class TLinearStorage {
     // Writes the whole block as a raw file (atomically).
     void SaveToFile(const std::string& fileName) const;
 
-    // Element at a linear index; the cursor stays.
+    // Every element access below stays inside the block: a 1- or 2-byte element type gives a
+    // block of fewer 4-byte elements than ALength, and an access past its end raises the
+    // accessor's bound message. Element at a linear index; the cursor stays.
     float GetItem(std::uint64_t index) const {
         CheckLinear(index);
         return Load(index);
@@ -132,29 +137,40 @@ class TLinearStorage {
   private:
     TLinearStorage(TArrayType type) : fType(type) {}
     void GetMemory(std::uint64_t size);
+    void ReplaceBlock(MappedBlock&& block);
     void ReleaseMemory();
+    // The elements whose 4 bytes lie inside the block.
+    std::uint64_t HeldElements() const { return std::min(fLength, Capacity() / 4); }
     void CheckLinear(std::uint64_t index) const {
-        if (index >= fLength || index >= fCapacity / 4) throw Error("Error, Array out of Bound");
+        if (index >= HeldElements()) throw Error("Error, Array out of Bound");
     }
     std::uint64_t Check2D(std::uint64_t index1, std::uint64_t index2) const {
         if (fDim.size() != 2) throw Error("Error, Array not have 2D Index");
         if (index1 >= fDim[0]) throw Error("Error, Array out of first Bound");
         if (index2 >= fDim[1]) throw Error("Error, Array out of second Bound");
-        return fDim[1] * index1 + index2;
+        const std::uint64_t index = fDim[1] * index1 + index2;
+        CheckLinear(index);
+        return index;
     }
+    // CalcIndex of an element that lies inside the block.
+    std::uint64_t HeldIndex(const TIndexArr& index) const;
+    // Whether every element of a sub-array lies inside the block.
+    bool SubArrayHeld(const TIndexArr& first, std::size_t numDim1, std::int64_t step1,
+                      std::int64_t len1, std::size_t numDim2, std::int64_t step2,
+                      std::int64_t len2) const;
     float Load(std::uint64_t index) const {
         float v;
-        std::memcpy(&v, fAddress + 4 * index, 4);
+        std::memcpy(&v, fBlock.Data() + 4 * index, 4);
         return v;
     }
-    void Store(std::uint64_t index, float value) { std::memcpy(fAddress + 4 * index, &value, 4); }
-    void CheckCursor() const;
+    void Store(std::uint64_t index, float value) {
+        std::memcpy(fBlock.Data() + 4 * index, &value, 4);
+    }
     void AdvanceCursor() {
         if (fCurIndex < fLength - 1) ++fCurIndex;
     }
 
-    std::byte* fAddress = nullptr;
-    std::uint64_t fCapacity = 0;
+    MappedBlock fBlock;  // the block and its size in bytes
     std::uint64_t fLength = 0;
     std::uint64_t fCurIndex = 0;
     TArrayType fType;

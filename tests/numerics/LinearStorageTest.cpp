@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "support/TempDir.h"
@@ -85,13 +87,51 @@ TEST(LinearStorageTest, MissingAndEmptyFiles) {
             TLinearStorage({empty, missing}, TArrayType::mtSingle);
         },
         "File " + missing + " not found");
+    ExpectMessage([&] { TLinearStorage({empty}, TArrayType::mtSingle); },
+                  "Virtual memory was not allocate: file " + empty + " is empty");
+    const auto alsoEmpty = dir.Write("also empty", "");
     ExpectMessage(
         [&] {
-            TLinearStorage({empty, empty}, TArrayType::mtSingle);
+            TLinearStorage({empty, alsoEmpty}, TArrayType::mtSingle);
         },
-        "Virtual memory was not allocate");
+        "Virtual memory was not allocate: files " + empty + ", " + alsoEmpty + " are empty");
     ExpectMessage([&] { TLinearStorage(std::vector<std::string>{}, TArrayType::mtSingle); },
                   "Virtual memory was not allocate");
+}
+
+// The virtual size of this process in kB.
+std::uint64_t VirtualKb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            std::uint64_t kb = 0;
+            status >> kb;
+            return kb;
+        }
+    }
+    ADD_FAILURE() << "no VmSize in /proc/self/status";
+    return 0;
+}
+
+TEST(LinearStorageTest, AFailedLoadGivesItsBlockBack) {
+    test::TempDir dir;
+    // A sparse file: a block of 256 MB to take and nothing to read before the folder fails.
+    constexpr std::uint64_t kBlock = 256u << 20;
+    const auto big = dir.Write("big.exp", "");
+    std::filesystem::resize_file(big, kBlock);
+    const auto folder = dir.File("folder.exp");
+    std::filesystem::create_directory(folder);
+    const std::uint64_t before = VirtualKb();
+    for (int i = 0; i < 4; ++i) {
+        ExpectMessage(
+            [&] {
+                TLinearStorage({folder, big}, TArrayType::mtSingle);
+            },
+            "Cannot read file " + folder + ": it is a folder");
+    }
+    // One block kept would show as 256 MB more.
+    EXPECT_LT(VirtualKb(), before + kBlock / 1024 / 2);
 }
 
 TEST(LinearStorageTest, DimensionsAndTwoDimensionalAccess) {
@@ -189,6 +229,47 @@ TEST(LinearStorageTest, VisitFillSwapSeek) {
     s.Fill(2.5f);
     for (std::uint64_t i = 0; i < 12; ++i)
         EXPECT_EQ(s.GetItem(i), 2.5f);
+}
+
+// A 1- or 2-byte element type sizes the block for fewer 4-byte elements than ALength: every
+// accessor stops at the end of the block with its own bound message, moving nothing.
+TEST(LinearStorageTest, NarrowTypesStopAtTheEndOfTheBlock) {
+    for (const auto type :
+         {TArrayType::mtBoolean, TArrayType::mtByte, TArrayType::mtWord, TArrayType::mtChar}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        TLinearStorage s = TLinearStorage::WithDims({64, 64}, type);
+        const std::uint64_t rowsHeld = s.Capacity() / 4 / 64;  // 16 or 32 of the 64
+        const std::uint64_t last = rowsHeld - 1;
+        s.SetItem2D(last, 63, 1.5f);
+        EXPECT_EQ(s.GetItem2D(last, 63), 1.5f);
+        s.SetItemD({last, 62}, 2.5f);
+        EXPECT_EQ(s.GetItemD({last, 62}), 2.5f);
+        TIndexArr inside = {last, 62};
+        EXPECT_EQ(s.GetSubArray1D(inside, 1, 1, 1), (TArray1DSingle{2.5f}));
+
+        const std::uint64_t cursor = s.CurIndex();
+        ExpectMessage([&] { s.GetItem2D(rowsHeld, 0); }, "Error, Array out of Bound");
+        ExpectMessage([&] { s.SetItem2D(63, 63, 1); }, "Error, Array out of Bound");
+        ExpectMessage([&] { s.GetItemD({rowsHeld, 0}); }, "Big Array out of Bound");
+        ExpectMessage([&] { s.SetItemD({63, 63}, 1); }, "Big Array out of Bound");
+        TIndexArr first = {0, 5};
+        ExpectMessage([&] { s.GetSubArray1D(first, 0, 1, 63); }, "Get sub array out of Bound");
+        EXPECT_EQ(first, (TIndexArr{0, 5}));
+        ExpectMessage(
+            [&] {
+                s.GetSubArray2D({0, 0}, 0, 1, 1, 1, 63, 2);
+            },
+            "Get sub array out of Bound");
+        ExpectMessage([&] { s.GetItem(rowsHeld * 64); }, "Error, Array out of Bound");
+        EXPECT_EQ(s.CurIndex(), cursor);
+        // The walk reads element by element and stops where the block ends.
+        ExpectMessage([&] { s.Seek(7.0f, {0, 0}, 0, 63, 1); }, "Big Array out of Bound");
+
+        s.SetDim({4096});
+        ExpectMessage([&] { s.SetItemD({4095}, 1); }, "Big Array out of Bound");
+        s.Fill(3.0f);
+        EXPECT_EQ(s.GetItemD({rowsHeld * 64 - 1}), 3.0f);
+    }
 }
 
 TEST(LinearStorageTest, OtherConstructorsAndRawFiles) {
