@@ -115,7 +115,8 @@ class TEEG {
     // Makes this file a template of source's: copies source's bytes up to its data area and its
     // header, then clears the counts and offsets of everything after the header in memory.
     bool AssignEEGHeader(const TEEG& source);
-    // Writes a trial table of one trial type at TrialOffset and cuts the file after it.
+    // Writes a trial table of one trial type at TrialOffset, in place of the trials and trial
+    // types there. Throws Error, writing nothing, when it would overwrite another block.
     bool CreateTrial(std::span<const std::uint8_t> order, std::uint16_t startTime,
                      std::uint16_t lenTime);
     // A new fragment header: start 0, name "F".
@@ -132,7 +133,8 @@ class TEEG {
     // every sample could be read.
     std::uint64_t GetEEGArray(TEEGArray& buffer, std::uint32_t startTime, std::uint32_t duration);
     // Appends duration ms of samples at the end of the data area and counts them into
-    // SampleNmb in memory; returns the bytes written, 0 on a failure.
+    // SampleNmb in memory; returns the bytes written, 0 on a failure. Throws Error, writing
+    // nothing, when the samples would overwrite a block that follows the data.
     std::uint64_t AppendEEGData(std::span<const std::uint8_t> buffer, std::uint32_t duration);
 
     // Epochs read from the ".exp" export: one row of MonChanNmb floats per sample.
@@ -143,6 +145,18 @@ class TEEG {
                                     std::int32_t startMs, std::uint32_t lenMs) const;
 
   private:
+    // Bytes [begin, end) of the file that one of the header's blocks takes.
+    struct FileBlock {
+        const char* what;
+        std::uint64_t begin;
+        std::uint64_t end;
+    };
+    // The blocks the header locates that hold anything; the trials and trial types (with their
+    // stimuli) only when withTrialTable.
+    std::vector<FileBlock> Blocks(bool withTrialTable) const;
+    // Throws Error naming the file and the block that bytes [begin, end) would overwrite.
+    void CheckNothingOverwritten(std::uint64_t begin, std::uint64_t end, const std::string& what,
+                                 bool withTrialTable) const;
     void Assign(TEEGContents&& contents);
     bool BlockLayout() const;
     bool CanRead() const;

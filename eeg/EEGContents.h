@@ -20,6 +20,9 @@ struct TEEGContents {
     TArrayTrial trials;
 };
 
+// Bytes of DC information per channel before each block of the block layout.
+constexpr std::uint64_t kDCInfoBytes = 16;
+
 // Samples in msec milliseconds at rate samples per second, rounded down, in 64 bits.
 inline std::uint64_t MsToSamplesAt(std::uint16_t rate, std::uint64_t msec) {
     return static_cast<std::uint64_t>(rate) * msec / 1000;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "eeg/ByteOrder.h"
 #include "eeg/EEG.h"
@@ -12,8 +13,6 @@ namespace vexa {
 
 namespace {
 
-// Bytes of DC information per channel before each block of the block layout.
-constexpr std::uint64_t kDCInfoBytes = 16;
 constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
@@ -106,13 +105,13 @@ bool TEEG::CreateTrial(std::span<const std::uint8_t> order, std::uint16_t startT
                        std::uint16_t lenTime) {
     if (!CanWrite() || order.size() > std::numeric_limits<std::uint16_t>::max()) return false;
     const std::uint64_t trialOffset = fHeader.TrialOffset;
-    // A table at offset 0 would overwrite the header it belongs to.
-    if (trialOffset < TeegHeader::kSize) return false;
     const std::uint64_t n = order.size();
     const std::uint64_t typeOffset = trialOffset + TEegTrial::kSize * n;
     const std::uint64_t stimOffset = typeOffset + TEegTypTrial::kSize;
     const std::uint64_t end = stimOffset + 2 * TEegTypTrialStim::kSize;
     if (end > kMaxU32) return false;
+    // The table replaces the trials and trial types there, and nothing else.
+    CheckNothingOverwritten(trialOffset, end, "the trial table", false);
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - trialOffset));
     TArrayTrial trials(order.size());
@@ -136,7 +135,6 @@ bool TEEG::CreateTrial(std::span<const std::uint8_t> order, std::uint16_t startT
     second.Encode(bytes.data() + (stimOffset - trialOffset) + TEegTypTrialStim::kSize);
 
     fEEGStream.WriteAt(trialOffset, bytes.data(), bytes.size());
-    fEEGStream.Truncate(end);
     fHeader.TrialTypeOffset = static_cast<std::uint32_t>(typeOffset);
     fHeader.TrialNmb = static_cast<std::uint16_t>(n);
     fHeader.TrialTypeNmb = 1;
@@ -277,8 +275,10 @@ std::uint64_t TEEG::AppendEEGData(std::span<const std::uint8_t> buffer, std::uin
     const std::uint64_t bytes = LenEEGData(duration);
     const std::uint64_t samples = MsToSamplesAt(fHeader.SamplingRate, duration);
     if (bytes == 0 || buffer.size() < bytes || fHeader.SampleNmb + samples > kMaxU32) return 0;
+    const std::uint64_t end = EndDataOffset();
+    CheckNothingOverwritten(end, end + bytes, std::to_string(samples) + " appended samples", true);
     try {
-        fEEGStream.WriteAt(EndDataOffset(), buffer.data(), static_cast<std::size_t>(bytes));
+        fEEGStream.WriteAt(end, buffer.data(), static_cast<std::size_t>(bytes));
     } catch (const Error&) {
         return 0;
     }

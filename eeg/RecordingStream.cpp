@@ -119,10 +119,4 @@ void RecordingStream::WriteAt(std::uint64_t offset, const void* src, std::size_t
     }
 }
 
-void RecordingStream::Truncate(std::uint64_t size) {
-    if (!writable_) Fail("cannot be written", EBADF);
-    if (!FitsOffset(size, 0) || ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-        Fail("cannot be cut", errno);
-}
-
 }  // namespace vexa

@@ -29,7 +29,6 @@ class RecordingStream {
     // Reads up to size bytes at offset; fewer only where the file ends.
     std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t size) const;
     void WriteAt(std::uint64_t offset, const void* src, std::size_t size);
-    void Truncate(std::uint64_t size);
 
   private:
     [[noreturn]] void Fail(const std::string& what, int error) const;

@@ -27,6 +27,20 @@ RecordingPlan TwoChannels(std::uint32_t samples) {
     return plan;
 }
 
+// A recording with a block of every kind before its data.
+RecordingPlan EveryBlock(std::uint32_t samples) {
+    RecordingPlan plan = TwoChannels(samples);
+    plan.fragments = {{0, "A"}};
+    plan.stims = {{2, 5}};
+    plan.trials = {{1, 1, 1, 1}};
+    plan.data = Samples16(samples, 2);
+    return plan;
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
 TEST(EEGWriterTest, PositionInThePlainLayout) {
     test::TempDir dir;
     RecordingPlan plan = test::MontagePlan(test::Names19());
@@ -108,7 +122,7 @@ TEST(EEGWriterTest, CreateTrialWritesTheTable) {
     h.TrialOffset = 0;
     eeg.SetHeader(h);
     const std::uint8_t order[] = {1, 2, 1};
-    EXPECT_FALSE(eeg.CreateTrial(order, 100, 800));  // it would overwrite the header
+    test::ExpectError([&] { eeg.CreateTrial(order, 100, 800); }, {name, "the header"});
     h.TrialOffset = 4096;
     eeg.SetHeader(h);
     ASSERT_TRUE(eeg.CreateTrial(order, 100, 800));
@@ -131,6 +145,144 @@ TEST(EEGWriterTest, CreateTrialWritesTheTable) {
     EXPECT_EQ(eeg.TrialNmb(), 3);
     EXPECT_EQ(eeg.TrialTypeNmb(), 1);
     EXPECT_EQ(eeg.Trial(1).TrialLabel, 2);
+}
+
+// Trials before the data, as recordings usually have them: a table that fits where the old one
+// stood replaces it and leaves the data after it alone.
+TEST(EEGWriterTest, CreateTrialKeepsWhatFollowsTheTable) {
+    test::TempDir dir;
+    RecordingPlan plan = TwoChannels(4);
+    plan.trials.assign(6, {1, 1, 1, 1});  // 48 bytes: room for a table of two trials
+    plan.data = Samples16(4, 2);
+    const std::string name = dir.Write("r.eeg", test::BuildEeg(plan));
+    const std::string before = dir.Read("r.eeg");
+    const std::uint32_t trials = test::LayoutOf(plan).trials;
+    TEEG eeg;
+    eeg.OpenEEG(name, OpenMode::eOpenReadWrite);
+    const std::uint8_t order[] = {3, 4};
+    ASSERT_TRUE(eeg.CreateTrial(order, 10, 20));
+    const std::string after = dir.Read("r.eeg");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, trials), before.substr(0, trials));
+    EXPECT_EQ(test::Get16(after, trials + 10), 4u);           // the second trial's label
+    EXPECT_EQ(test::Get32(after, trials + 18), trials + 24);  // StimOffset of the type
+    EXPECT_EQ(test::Get16(after, trials + 36), 20u);          // the second stimulus
+    EXPECT_EQ(after.substr(trials + 48), plan.data);
+    EXPECT_EQ(eeg.TrialTypeOffset(), trials + 16);
+}
+
+// A table that would overwrite another block is refused, and neither the file nor the header in
+// memory changes.
+TEST(EEGWriterTest, CreateTrialRefusesToOverwriteABlock) {
+    test::TempDir dir;
+    const RecordingPlan plan = EveryBlock(4);
+    const test::EegLayout l = test::LayoutOf(plan);
+    const std::string name = dir.Write("r.eeg", test::BuildEeg(plan));
+    const std::string before = dir.Read("r.eeg");
+    struct Case {
+        std::uint32_t trialOffset;
+        const char* block;
+    };
+    const std::uint8_t order[] = {1};  // a table of 40 bytes
+    for (const Case& c :
+         {Case{0, "the header"}, Case{200, "the investigation block"}, Case{700, "the view block"},
+          Case{test::EegLayout::kChannels + 8, "the channel list"},
+          Case{l.fragments, "the fragment list"}, Case{l.stims, "the stimulus tags"},
+          Case{l.trials, "the sample data"}}) {
+        SCOPED_TRACE(c.block);
+        TEEG eeg;
+        eeg.OpenEEG(name, OpenMode::eOpenReadWrite);
+        TeegHeader h = eeg.Header();
+        h.TrialOffset = c.trialOffset;
+        eeg.SetHeader(h);
+        test::ExpectError([&] { eeg.CreateTrial(order, 0, 10); }, {name, c.block});
+        EXPECT_TRUE(dir.Read("r.eeg") == before) << "the file changed";
+        EXPECT_EQ(eeg.TrialNmb(), 1);
+        EXPECT_EQ(eeg.TrialTypeNmb(), 0);
+    }
+
+    // In the block layout the data area also holds each block's DC information: 4 samples in
+    // blocks of 2 take 2 * (32 + 8) bytes, not 16.
+    RecordingPlan blocks = TwoChannels(4);
+    blocks.isDCInfo = 1;
+    blocks.blockLength = 2;
+    blocks.trials = {{1, 1, 1, 1}};
+    blocks.data = std::string(80, '\x11');
+    const std::string blocked = dir.Write("b.eeg", test::BuildEeg(blocks));
+    TEEG eeg;
+    eeg.OpenEEG(blocked, OpenMode::eOpenReadWrite);
+    TeegHeader h = eeg.Header();
+    h.TrialOffset = h.DataOffset + 40;
+    eeg.SetHeader(h);
+    test::ExpectError([&] { eeg.CreateTrial(order, 0, 10); }, {blocked, "the sample data"});
+    h.TrialOffset = h.DataOffset + 80;
+    eeg.SetHeader(h);
+    EXPECT_TRUE(eeg.CreateTrial(order, 0, 10));
+    EXPECT_EQ(dir.Read("b.eeg").substr(h.DataOffset, 80), blocks.data);
+}
+
+// The recording with its data area moved in front of the block at blockOffset, so that block
+// and every one after it follow the data.
+std::string DataBefore(const RecordingPlan& plan, std::uint32_t blockOffset) {
+    const std::string b = test::BuildEeg(plan);
+    const std::uint32_t dataOffset = test::LayoutOf(plan).data;
+    std::string moved =
+        b.substr(0, blockOffset) + plan.data + b.substr(blockOffset, dataOffset - blockOffset);
+    for (const std::size_t field : {32u, 52u, 84u}) {  // FragOffset, StimOffset, TrialOffset
+        const std::uint32_t offset = test::Get32(b, field);
+        if (offset >= blockOffset)
+            test::Put32(moved, field, offset + static_cast<std::uint32_t>(plan.data.size()));
+    }
+    test::Put32(moved, 28, blockOffset);  // DataOffset
+    return moved;
+}
+
+TEST(EEGWriterTest, AppendRefusesToOverwriteWhatFollowsTheData) {
+    test::TempDir dir;
+    const RecordingPlan plan = EveryBlock(4);
+    const test::EegLayout l = test::LayoutOf(plan);
+    const std::string more = Samples16(2, 2);
+    const auto samples = Bytes(more);
+    struct Case {
+        std::uint32_t blockOffset;
+        const char* block;
+    };
+    for (const Case& c : {Case{l.fragments, "the fragment list"},
+                          Case{l.stims, "the stimulus tags"}, Case{l.trials, "the trials"}}) {
+        SCOPED_TRACE(c.block);
+        const std::string name = dir.Write("r.eeg", DataBefore(plan, c.blockOffset));
+        const std::string before = dir.Read("r.eeg");
+        TEEG eeg;
+        eeg.OpenEEG(name, OpenMode::eOpenReadWrite);
+        ASSERT_EQ(eeg.EndDataOffset(), c.blockOffset + plan.data.size());
+        test::ExpectError([&] { eeg.AppendEEGData(samples, 4); }, {name, c.block});
+        EXPECT_TRUE(dir.Read("r.eeg") == before) << "the file changed";
+        EXPECT_EQ(eeg.SampleNmb(), 4u);
+    }
+
+    // A trial table written after the data: the trials and then their type stand in the way.
+    TEEG source;
+    source.OpenEEG(dir.Write("src.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
+    const std::string out = dir.File("out.eeg");
+    TEEG writer;
+    writer.CreateEEG(out);
+    ASSERT_TRUE(writer.AssignEEGHeader(source));
+    ASSERT_EQ(writer.AppendEEGData(samples, 4), 8u);
+    TeegHeader h = writer.Header();
+    h.TrialOffset = static_cast<std::uint32_t>(writer.EndDataOffset());
+    writer.SetHeader(h);
+    const std::uint8_t order[] = {1};
+    ASSERT_TRUE(writer.CreateTrial(order, 0, 10));
+    const std::string written = dir.Read("out.eeg");
+    test::ExpectError([&] { writer.AppendEEGData(samples, 4); }, {out, "the trials"});
+    // Without the trials, four samples still reach the type record after them.
+    h = writer.Header();
+    h.TrialNmb = 0;
+    writer.SetHeader(h);
+    const std::string four = Samples16(4, 2);
+    test::ExpectError([&] { writer.AppendEEGData(Bytes(four), 8); }, {out, "the trial types"});
+    EXPECT_TRUE(dir.Read("out.eeg") == written) << "the file changed";
+    EXPECT_EQ(writer.SampleNmb(), 2u);
 }
 
 TEST(EEGWriterTest, OperationsWithoutAWritableFileAreRefused) {
@@ -164,11 +316,7 @@ TEST(EEGWriterTest, OperationsWithoutAWritableFileAreRefused) {
 
 TEST(EEGWriterTest, TemplateAppendAndReadBack) {
     test::TempDir dir;
-    RecordingPlan plan = TwoChannels(10);
-    plan.fragments = {{0, "A"}};
-    plan.stims = {{2, 5}};
-    plan.trials = {{1, 1, 1, 1}};
-    plan.data = Samples16(10, 2);
+    const RecordingPlan plan = EveryBlock(10);
     TEEG source;
     source.OpenEEG(dir.Write("src.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     TEEGArray samples;
@@ -190,10 +338,8 @@ TEST(EEGWriterTest, TemplateAppendAndReadBack) {
     EXPECT_EQ(writer.Header().FragOffset, writer.DataOffset());
     const std::string first = Samples16(3, 2);
     const std::string second = Samples16(5, 2).substr(12);  // samples 3 and 4
-    ASSERT_EQ(writer.AppendEEGData({reinterpret_cast<const std::uint8_t*>(first.data()), 12}, 6),
-              12u);
-    ASSERT_EQ(writer.AppendEEGData({reinterpret_cast<const std::uint8_t*>(second.data()), 8}, 4),
-              8u);
+    ASSERT_EQ(writer.AppendEEGData(Bytes(first), 6), 12u);
+    ASSERT_EQ(writer.AppendEEGData(Bytes(second), 4), 8u);
     EXPECT_EQ(writer.SampleNmb(), 5u);
     const std::uint8_t tooShort[3] = {};
     EXPECT_EQ(writer.AppendEEGData(tooShort, 2), 0u);
