@@ -42,8 +42,8 @@ class TEEGBinArray : public TLinearStorage {
 
     // Estimates the mean and standard deviation of every used lead from about one row in 60,
     // drawn from the process-wide generator. Throws Error, changing nothing, when a lead gets
-    // fewer than two sampled rows (recordings of 210 rows or fewer) or values that are not
-    // numbers.
+    // fewer than two sampled rows (always for 210 rows or fewer, never for 310 or more, by the
+    // draws in between) or values that are not numbers.
     void SetChannelVar();
 
     // The vectors of the used leads at one row, into result (resized only when its length

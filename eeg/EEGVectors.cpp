@@ -15,6 +15,22 @@ constexpr std::uint64_t kFirstSampledRow = 200;
 constexpr std::uint64_t kMinStep = 10;
 constexpr std::int32_t kStepRange = 100;
 
+// The walk takes row 200 and then one row every 10 to 109 rows: it takes fewer than two rows
+// from recordings of 210 rows or fewer, two or more from those of 310 rows or more, and between
+// the two it depends on the draws.
+[[noreturn]] void TooFewSampledRows(const std::string& lead, std::uint64_t taken,
+                                    std::uint64_t rows) {
+    constexpr std::uint64_t kMaxStep = kMinStep + kStepRange - 1;
+    throw Error("Too few rows to estimate the mean and standard deviation of lead " + lead +
+                ": the sampling took " + std::to_string(taken) + " of the " + std::to_string(rows) +
+                " rows, at least 2 are needed (it takes row " + std::to_string(kFirstSampledRow) +
+                " and then one row every " + std::to_string(kMinStep) + " to " +
+                std::to_string(kMaxStep) + " rows at random, so " +
+                std::to_string(kFirstSampledRow + kMinStep) +
+                " rows or fewer always give too few and " +
+                std::to_string(kFirstSampledRow + kMaxStep + 1) + " rows or more always enough)");
+}
+
 [[noreturn]] void RowOutOfBound() {
     throw Error("Error, Array out of first Bound");
 }
@@ -76,10 +92,7 @@ void TEEGBinArray::SetChannelVar() {
             sumSquares += v * v;
             ++n;
         }
-        if (n < 2)
-            throw Error("Too few rows to estimate the mean and standard deviation of lead " +
-                        lead.Name() + ": the recordings hold " + std::to_string(rows) +
-                        " rows, at least 310 are needed");
+        if (n < 2) TooFewSampledRows(lead.Name(), n, rows);
         const double count = static_cast<double>(n);
         const double mean = sum / count;
         const double variance = (sumSquares - sum * sum / count) / (count - 1);

@@ -126,6 +126,7 @@ TEST(EEGBinArrayTest, BadRecordingsAreRefused) {
     RecordingPlan noMontage = montage19;
     noMontage.montage.clear();
     const std::string empty = WriteRecording(dir, "empty", noMontage, 0);
+    const std::string blank = WriteRecording(dir, "blank", montage19, 0);
     RecordingPlan manyTrials = montage19;
     manyTrials.stims = {{1, 1}};
     manyTrials.trials = {{1, 1, 1, 1}, {2, 2, 2, 2}};
@@ -159,6 +160,7 @@ TEST(EEGBinArrayTest, BadRecordingsAreRefused) {
         {"more trials than tags", {trials}, {dir.File("trials.eeg"), "2 trials"}, false},
         {"sampling rate 0", {good, rate}, {dir.File("rate.eeg"), "sampling rate is 0"}, false},
         {"no files", {}, {"No files given"}, false},
+        {"empty export", {blank}, {"Virtual memory was not allocate", blank, "empty"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,10 +318,30 @@ TEST(EEGBinArrayTest, FlatShortAndBrokenLeads) {
     flat->GetVectorSmooth(10, 4, v);
     EXPECT_EQ(v, TArray1D{0.0});
 
-    // 200 rows leave no row to sample: an error, and the statistics stay as they were.
+    // 200 rows leave no row to sample: an error that states the rule, and the statistics stay
+    // as they were.
     auto tiny = OneLead(dir, std::vector<float>(200, 1.0f));
-    ExpectError([&] { tiny->SetChannelVar(); }, {"Cz_A1", "200 rows"});
+    ExpectError([&] { tiny->SetChannelVar(); }, {"Cz_A1", "0 of the 200 rows", "at least 2",
+                                                 "210 rows or fewer", "310 rows or more"});
     EXPECT_EQ(tiny->EEGLeads()[0].StDev(), 1.0);
+    // Between 211 and 309 rows the first step decides: row 200 is always taken, a second row
+    // only when the step stays inside the recording.
+    auto middle = OneLead(dir, {}, 250);
+    bool failed = false;
+    bool passed = false;
+    for (std::uint64_t seed = 1; seed < 100 && !(failed && passed); ++seed) {
+        GlobalRandom().Seed(seed);
+        RandomGenerator copy = GlobalRandom();
+        const bool secondRow = 200 + 10 + copy.RandomInt(100) < 250;
+        if (secondRow) {
+            EXPECT_NO_THROW(middle->SetChannelVar());
+            passed = true;
+        } else {
+            ExpectError([&] { middle->SetChannelVar(); }, {"Cz_A1", "1 of the 250 rows"});
+            failed = true;
+        }
+    }
+    EXPECT_TRUE(failed && passed);
     // 310 rows always give two sampled rows.
     auto enough = OneLead(dir, {}, 310);
     EXPECT_NO_THROW(enough->SetChannelVar());
