@@ -17,6 +17,8 @@
 #include "runs/ChartModel.h"
 #include "runs/LogSink.h"
 #include "runs/ParamGrid.h"
+#include "runs/ResultFiles.h"
+#include "runs/RunEnding.h"
 #include "runs/RunPreconditions.h"
 
 namespace vexa {
@@ -147,26 +149,40 @@ bool TEEGGenerateRun::Execute() {
     chart.RemoveAllSeries();
     results_.emplace_back("Net;Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R");
 
+    bool completed = false;
+    // A stop or a failure keeps the summary of the networks finished before it.
+    RunWithEnding([&] { completed = RunNetworks(); },
+                  [&] {
+                      if (completed) log.Add("End All Learning");
+                      WriteSummary();
+                  });
+    return completed;
+}
+
+bool TEEGGenerateRun::RunNetworks() {
+    TVEXAMap& model = *model_;
+    TAppState& state = context_.State;
     for (int net = 0; net < params_.NumNet; ++net) {
-        log.Add("Learning Network №" + std::to_string(net + 1));
+        context_.Log.Add("Learning Network №" + std::to_string(net + 1));
         state.Run.CurNumPoint = 0;
-        state.Run.CurRSeries = chart.AddSeries("Net" + std::to_string(net + 1));
+        state.Run.CurRSeries = context_.Chart.AddSeries("Net" + std::to_string(net + 1));
         if (!GenerateTrueDynamics()) return false;
         const TArray1D trueWeights = model.GetWeights();
         model.InitCenterWeights(0.5);
         if (!LearnNetwork(net, trueWeights)) return false;
     }
-
-    log.Add("End All Learning");
-    for (std::string& line : context_.Params.Lines())
-        results_.push_back(std::move(line));
-    const TLocalTime now = context_.Host.Now();
-    WriteTextLines(context_.Host.OutputPath("ResAll" + RunStamp(now) + ".csv").string(), results_);
     return true;
 }
 
+void TEEGGenerateRun::WriteSummary() {
+    for (std::string& line : context_.Params.Lines())
+        results_.push_back(std::move(line));
+    const std::string name = "ResAll" + RunStamp(context_.Host.Now()) + ".csv";
+    WriteTextLines(ResultPath(context_.Host, context_.Log, name).string(), results_);
+}
+
 bool TEEGGenerateRun::GenerateTrueDynamics() {
-    for (;;) {
+    for (int attempt = 0; attempt < kMaxGenerationAttempts; ++attempt) {
         const double initWeight = context_.Params.GetParNetD("InitWeight");
         model_->InitCenterWeights(
             static_cast<double>(scale_ * static_cast<long double>(initWeight)));
@@ -174,6 +190,10 @@ bool TEEGGenerateRun::GenerateTrueDynamics() {
         if (!GenerateSequences(flat)) return false;
         if (!flat) return true;
     }
+    throw Error("\"" + std::string(msg::kGenerateRun) +
+                "\": " + std::to_string(kMaxGenerationAttempts) +
+                " attempts in a row let a generated channel die out (\"" + msg::kModelIsSimple +
+                "\"); try a larger InitWeight or another model");
 }
 
 bool TEEGGenerateRun::GenerateSequences(bool& flat) {
@@ -310,7 +330,10 @@ bool TEEGGenerateRun::LearnNetwork(int net, const TArray1D& trueWeights) {
 
     log.Add(JoinTerminated(trueWeights, ';'));
     log.Add(JoinTerminated(model.GetWeights(), ';'));
-    const std::string name = "NetGen" + std::to_string(net) + "_" + RunStamp(context_.Host.Now());
+    // The model and the log keep one name, which the summary line gives.
+    const std::string name = ResultStem(
+        context_.Host, log, "NetGen" + std::to_string(net) + "_" + RunStamp(context_.Host.Now()),
+        {".xml", ".csv"});
     results_.push_back(std::to_string(net) + ";" + PadInt(lastCycle, 5) + ";" +
                        PadInt(lastSequence, 5) + ";" + PadInt(lastPosition, 5) + ";" +
                        PadInt(lastSample, 5) + ";" + FormatFixed(err, 3, 7) + ";" +

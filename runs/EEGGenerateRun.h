@@ -7,9 +7,10 @@
 // is saved with its model and then cleared; a summary closes the run.
 //
 // The run yields after every generated row and at every output line of the learning phase; a
-// stop request ends it there and nothing more is written. Weights that always let a channel die
-// out (InitWeight 0, for one) make the generation start again without end, so that loop is left
-// only through the stop request, which every generated row tests.
+// stop request ends it there. However it ends, the summary of the networks finished is written.
+// Weights that always let a channel die out (InitWeight 0, for one) would make the generation
+// start again without end: after kMaxGenerationAttempts attempts in a row the run ends with an
+// error saying so.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,10 @@ inline constexpr const char* kModelIsSimple = "Model is simle";
 
 class TEEGGenerateRun {
   public:
+    // Generation attempts of one network before the run gives up on weights that keep letting
+    // a channel die out.
+    static constexpr int kMaxGenerationAttempts = 300;
+
     // The run works on the context's current model; nothing happens until Execute.
     explicit TEEGGenerateRun(const TRunContext& context);
     ~TEEGGenerateRun();
@@ -38,7 +43,8 @@ class TEEGGenerateRun {
     TEEGGenerateRun& operator=(const TEEGGenerateRun&) = delete;
 
     // The whole run. Refused (Error) before anything changes when there is no model or a grid
-    // value is missing, not a number or too small. Returns false when a stop request ended it.
+    // value is missing, not a number or too small. Returns false when a stop request ended it;
+    // throws Error when every attempt of a network let a channel die out.
     bool Execute();
 
     // The sequences of the last generation attempt: row r (sequence r / L_EEG, time r % L_EEG)
@@ -64,6 +70,10 @@ class TEEGGenerateRun {
     void PrepareLayers();
     // New true weights until no channel dies out; false when stopped.
     bool GenerateTrueDynamics();
+    // The networks one after the other; false when stopped.
+    bool RunNetworks();
+    // The results list with the grid after it, to the summary file.
+    void WriteSummary();
     // One attempt over every sequence; false when stopped, flat set when a channel died out.
     bool GenerateSequences(bool& flat);
     // Learns the sequences from fresh weights and writes the network's files; false when

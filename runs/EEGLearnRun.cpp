@@ -14,6 +14,8 @@
 #include "runs/LearnStatEvent.h"
 #include "runs/LogSink.h"
 #include "runs/ParamGrid.h"
+#include "runs/ResultFiles.h"
+#include "runs/RunEnding.h"
 
 namespace vexa {
 
@@ -74,6 +76,19 @@ void TEEGLearnSettings::Check() const {
             "the length step must be at least 1, or the lengths would never end");
 }
 
+std::optional<std::int64_t> TEEGLearnSettings::LargestRow() const {
+    if (MaxStepEEG < StepEEG || L_EEG > L_EEGMax || Step_L_EEG < 1 || Num_Net < 1 || Num_Cycles < 1)
+        return std::nullopt;
+    const std::int64_t longest =
+        L_EEG + (static_cast<std::int64_t>(L_EEGMax) - L_EEG) / Step_L_EEG * Step_L_EEG;
+    const std::int64_t step = static_cast<std::int64_t>(MaxStepEEG) + 1;
+    // Half-windows of 0 and 1 read the row itself.
+    const std::int64_t halfWindow = step / 2 > 1 ? step / 2 : 0;
+    // The check pass starts where the first lag of the grid places it and reads one step
+    // further than the learning pass.
+    return StartSample + longest * StepEEG + longest * step + halfWindow;
+}
+
 std::string LearnChartStem(int lag, int net, int centers, int leads, int epoch, int length,
                            const std::string& stamp) {
     return "GrafEEGLearn" + NetworkPart(lag, net, centers, leads, epoch, length, stamp);
@@ -105,18 +120,14 @@ bool LearnEarlyStop(int cycle, int cycles, double learnError, double checkError)
 void TEEGLearnRun::Execute() {
     CheckReady();
     Prepare();
-    for (std::int64_t lag = settings_.StepEEG; lag <= settings_.MaxStepEEG; ++lag) {
-        bool stopped = false;
-        for (std::int64_t length = settings_.L_EEG; length <= settings_.L_EEGMax;
-             length += settings_.Step_L_EEG) {
-            if (!RunLength(static_cast<int>(lag), static_cast<int>(length))) {
-                stopped = true;
-                break;
-            }
-        }
-        if (stopped) break;
-    }
-    WriteSummaries();
+    RunWithEnding(
+        [this] {
+            for (std::int64_t lag = settings_.StepEEG; lag <= settings_.MaxStepEEG; ++lag)
+                for (std::int64_t length = settings_.L_EEG; length <= settings_.L_EEGMax;
+                     length += settings_.Step_L_EEG)
+                    if (!RunLength(static_cast<int>(lag), static_cast<int>(length))) return;
+        },
+        [this] { WriteSummaries(); });
 }
 
 void TEEGLearnRun::CheckReady() {
@@ -125,13 +136,20 @@ void TEEGLearnRun::CheckReady() {
     if (!state.EEGArr) throw Error(msg::kLearnEEGNoRecording);
     const int modelLeads = state.VEXAMap->Leads().Count();
     const int usedLeads = state.EEGArr->EEGLeads().UsedCount();
-    if (usedLeads < modelLeads)
-        throw Error("Learn EEG: the model has " + Num(modelLeads) + " leads, but only " +
+    if (usedLeads != modelLeads)
+        throw Error("Learn EEG: the model has " + Num(modelLeads) + " leads, but " +
                     Num(usedLeads) +
-                    " leads of the opened recordings are in use; create the model from these "
-                    "recordings");
+                    " leads of the opened recordings are in use; use as many leads as the model "
+                    "has, or create the model from these recordings");
     settings_ = TEEGLearnSettings::Read(ctx_.Params);
     settings_.Check();
+    // Found now, not after hours of networks; rows past the end would otherwise also shrink
+    // the smoothed vectors towards zero unnoticed.
+    const std::uint64_t rows = state.EEGArr->Rows();
+    if (const auto last = settings_.LargestRow(); last && static_cast<std::uint64_t>(*last) >= rows)
+        throw Error("Learn EEG: the run would read row " + Num(*last) +
+                    " of the recordings, which hold " + std::to_string(rows) +
+                    " rows; lower StartSample, L_EEGMax or MaxStepEEG");
     // Read again for every network; a value that does not convert ends the run now, not
     // after the first network.
     (void)ctx_.Params.GetParNetD("InitWeight");
@@ -170,17 +188,18 @@ bool TEEGLearnRun::RunLength(int lag, int length) {
     run.CurLag = lag;
     run.CurL = length;
     bool stopped = false;
-    for (int net = 0; net < settings_.Num_Net; ++net) {
-        if (!RunNetwork(lag, length, net)) {
-            stopped = true;
-            break;
-        }
-    }
-    PairStep(lag, length);
+    int finished = 0;
+    // After a stop or a failure too: the networks finished at this length are summed up.
+    RunWithEnding(
+        [&] {
+            for (int net = 0; net < settings_.Num_Net && !stopped; ++net)
+                stopped = !RunNetwork(lag, length, net, finished);
+        },
+        [&] { PairStep(lag, length, finished); });
     return !stopped;
 }
 
-bool TEEGLearnRun::RunNetwork(int lag, int length, int net) {
+bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
     TAppState& state = ctx_.State;
     TChartModel& chart = ctx_.Chart;
     state.Run.CurNet = net + 1;
@@ -204,12 +223,19 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net) {
     model_->InitCenterWeights(ctx_.Params.GetParNetD("InitWeight"));
     const int epoch = RunCycles(lag, length);
 
-    ctx_.Host.SaveChartPicture(LearnChartStem(lag, net, centers_, leads_, epoch, length, stamp_));
+    // Taken before the files are written: a name already in use adds a line to the log.
+    std::vector<std::string> lastLines = ctx_.Log.LastLines(kResultLines);
+    TRunHost& host = ctx_.Host;
+    host.SaveChartPicture(ResultStem(
+        host, ctx_.Log, LearnChartStem(lag, net, centers_, leads_, epoch, length, stamp_),
+        {TRunHost::kChartPictureExtension}));
     weightTable_[static_cast<std::size_t>(net)] = model_->GetWeights();
+    ++finished;
     model_->SaveToXML(
-        ctx_.Host.OutputPath(LearnSnapshotName(lag, net, centers_, leads_, epoch, length, stamp_))
+        ResultPath(host, ctx_.Log,
+                   LearnSnapshotName(lag, net, centers_, leads_, epoch, length, stamp_))
             .string());
-    for (std::string& line : ctx_.Log.LastLines(kResultLines))
+    for (std::string& line : lastLines)
         results_.push_back(std::move(line));
     return !state.flStop;
 }
@@ -273,12 +299,13 @@ bool TEEGLearnRun::CheckPass(int length, std::int64_t step, int halfWindow, doub
     return true;
 }
 
-void TEEGLearnRun::PairStep(int lag, int length) {
+void TEEGLearnRun::PairStep(int lag, int length, int finished) {
     if (weightTable_.size() < 2) return;
     const auto cells = static_cast<long long>(centers_) * centers_;
     const std::string setting = Num(lag) + ";" + Num(length) + ";";
-    for (std::size_t i = 0; i < weightTable_.size(); ++i) {
-        for (std::size_t j = i + 1; j < weightTable_.size(); ++j) {
+    const auto count = static_cast<std::size_t>(finished);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
             const double r = Correl(0, 0, cells, weightTable_[i], weightTable_[j]);
             reliability_.push_back(setting + Num(static_cast<std::int64_t>(i) + 1) + ";" +
                                    Num(static_cast<std::int64_t>(j) + 1) + ";" +
@@ -291,13 +318,15 @@ void TEEGLearnRun::PairStep(int lag, int length) {
 
 void TEEGLearnRun::WriteSummaries() {
     const TRunHost& host = ctx_.Host;
-    WriteTextLines(host.OutputPath(ReliabilityName(centers_, leads_, stamp_)).string(),
+    TLogSink& log = ctx_.Log;
+    WriteTextLines(ResultPath(host, log, ReliabilityName(centers_, leads_, stamp_)).string(),
                    reliability_);
-    WriteTextLines(host.OutputPath(WeightsSummaryName(centers_, leads_, stamp_)).string(),
+    WriteTextLines(ResultPath(host, log, WeightsSummaryName(centers_, leads_, stamp_)).string(),
                    weights_);
     for (std::string& line : ctx_.Params.Lines())
         results_.push_back(std::move(line));
-    WriteTextLines(host.OutputPath(LearnResultsName(centers_, leads_, stamp_)).string(), results_);
+    WriteTextLines(ResultPath(host, log, LearnResultsName(centers_, leads_, stamp_)).string(),
+                   results_);
 }
 
 }  // namespace vexa

@@ -5,7 +5,8 @@
 // its check error is no longer above its learning error late in the cycles, or StopLearn is
 // pressed. After each network the chart picture and a model snapshot are written; after each
 // length the centre weights of its networks are correlated pairwise; at the end three
-// ';'-separated summaries are written, after a stop request too.
+// ';'-separated summaries are written on every way out of the run: its end, a stop request
+// (StopLearn, or closing the window) and a failure.
 //
 // Statistics lines and chart points come from the handler of LearnStatEvent.h, installed on the
 // electrode output layer. All result files go to the output directory.
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,10 @@ struct TEEGLearnSettings {
     // or first sample (vectors before the recording), a negative network count, or a
     // statistics period of 1 (a window of one vector has no spread).
     void Check() const;
+    // The largest row of the recordings the run reads: the last check target of the longest
+    // length at the last lag, smoothing window included. None when no vector is read (no lag,
+    // no length, no network or no cycle).
+    std::optional<std::int64_t> LargestRow() const;
 };
 
 // Result file names; stamp is the run's RunStamp. The chart picture's stem gets ".svg" from the
@@ -74,7 +80,8 @@ class TEEGLearnRun {
     TEEGLearnRun& operator=(const TEEGLearnRun&) = delete;
 
     // The whole run. Refused before anything changes when there is no model, no opened
-    // recording, fewer leads in use than the model has, or a grid value it cannot work with.
+    // recording, another number of leads in use than the model has, a grid value it cannot
+    // work with, or a grid that would read past the last row of the recordings.
     void Execute();
 
   private:
@@ -82,13 +89,15 @@ class TEEGLearnRun {
     void Prepare();
     // Each returns false once a stop request ended it.
     bool RunLength(int lag, int length);
-    bool RunNetwork(int lag, int length, int net);
+    // Counts the network in finished once its weight row holds its weights at this length.
+    bool RunNetwork(int lag, int length, int net, int& finished);
     // The cycles of one network; returns its Epoch.
     int RunCycles(int lag, int length);
     bool LearningPass(int length, std::int64_t step, int halfWindow, double& error);
     bool CheckPass(int length, std::int64_t step, int halfWindow, double& error);
     void RestartStatistics();
-    void PairStep(int lag, int length);
+    // The reliability and weights lines of the first finished networks of the length.
+    void PairStep(int lag, int length, int finished);
     void WriteSummaries();
 
     TRunContext ctx_;

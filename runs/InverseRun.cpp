@@ -8,6 +8,8 @@
 #include "runs/ChartModel.h"
 #include "runs/LogSink.h"
 #include "runs/ParamGrid.h"
+#include "runs/ResultFiles.h"
+#include "runs/RunEnding.h"
 #include "runs/RunPreconditions.h"
 
 namespace vexa {
@@ -43,24 +45,34 @@ bool TInverseRun::Execute() {
     TLayer& hidden = model.HiddenIC();
     hidden.SetMu(grid.GetParNetD("MuInp"));
     hidden.SetAllNeurons({sMu});
-    TLayer& centersT0 = model.CentersT0();
-    centersT0.SetActivationFunction(afLinear);
-    centersT0.SetMu(grid.GetParNetD("MuInp"));
-    centersT0.SetAllNeurons({sMu, sAFType});
+    const double muInp = grid.GetParNetD("MuInp");
 
+    bool completed = false;
+    TLayer& centersT0 = model.CentersT0();
+    RunWithEnding(
+        [&] {
+            centersT0.SetActivationFunction(afLinear);
+            centersT0.SetMu(muInp);
+            centersT0.SetAllNeurons({sMu, sAFType});
+            completed = RunRepetitions();
+        },
+        [&centersT0] {
+            centersT0.SetActivationFunction(afHtanh);
+            centersT0.SetAlfa(0.5);
+            centersT0.SetAllNeurons({sAlfa, sAFType});
+        });
+    return completed;
+}
+
+bool TInverseRun::RunRepetitions() {
+    TVEXAMap& model = *model_;
     TLogSink& log = context_.Log;
     log.Add("Leads=" + std::to_string(model.ElectrodesT0().NeuronCount()) +
             ";Centers=" + std::to_string(model.CentersT1().NeuronCount()));
     log.Add("Cicle;NumVec;r;Err,Trend,Nu");
     log.Add("Learning Inv Matrix");
-
     for (int run = 0; run < kRepetitions; ++run)
         if (!Repeat(run)) return false;
-
-    TLayer& centres = model.CentersT0();
-    centres.SetActivationFunction(afHtanh);
-    centres.SetAlfa(0.5);
-    centres.SetAllNeurons({sAlfa, sAFType});
     return true;
 }
 
@@ -81,24 +93,25 @@ bool TInverseRun::Repeat(int run) {
         lastErr = centersT0.GetSigma();
         sumErr += lastErr;
         trend -= lastErr - previous;
-        if (++counter < blockLength_) continue;
-
-        const double meanR = sumR / blockLength_;
-        const double meanErr = sumErr / blockLength_;
-        context_.Log.Add(std::to_string(run) + ";" + std::to_string(i) + ";" +
-                         FormatFixed(meanR, 6, 7) + ";" + FormatFixed(meanErr, 8, 9) + ";" +
-                         FormatFixed(trend, 3, 6) + "," + FormatFixed(model.HiddenIC().Nu(), 4, 5));
-        // The current series: "InitInWeight" may have started another one meanwhile.
-        if (state.Run.CurRSeries) state.Run.CurRSeries->AddXY(i, meanR);
-        sumR = 0;
-        sumErr = 0;
-        ++state.Run.CurNumPoint;
-        trend = 0;
-        const bool stop = context_.Host.Yield();
-        counter = 0;
-        if (stop) return false;
+        if (++counter == blockLength_) {
+            const double meanR = sumR / blockLength_;
+            const double meanErr = sumErr / blockLength_;
+            context_.Log.Add(std::to_string(run) + ";" + std::to_string(i) + ";" +
+                             FormatFixed(meanR, 6, 7) + ";" + FormatFixed(meanErr, 8, 9) + ";" +
+                             FormatFixed(trend, 3, 6) + "," +
+                             FormatFixed(model.HiddenIC().Nu(), 4, 5));
+            // The current series: "InitInWeight" may have started another one meanwhile.
+            if (state.Run.CurRSeries) state.Run.CurRSeries->AddXY(i, meanR);
+            sumR = 0;
+            sumErr = 0;
+            ++state.Run.CurNumPoint;
+            trend = 0;
+            counter = 0;
+        }
+        if (context_.Host.Yield()) return false;
     }
-    model.SaveToXML(context_.Host.OutputPath("NetInp" + std::to_string(run) + ".xml").string());
+    model.SaveToXML(
+        ResultPath(context_.Host, context_.Log, "NetInp" + std::to_string(run) + ".xml").string());
     return true;
 }
 

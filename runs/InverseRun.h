@@ -5,7 +5,9 @@
 // the chart, and the model is saved after every repetition ("NetInp<n>.xml"). A linear model,
 // whose input side is the fixed pseudo-inverse, only has its chart cleared.
 //
-// The run yields at its block lines only (every ShagOut steps), and a stop request ends it there.
+// The run yields after every step (the host lets window events run on its own time cadence),
+// and a stop request ends it there. The T0 centres learn as a linear stage; on every way out
+// of the run they become the tanh stage of gain 0.5 they end as.
 #pragma once
 
 #include <memory>
@@ -35,6 +37,8 @@ class TInverseRun {
     bool Execute();
 
   private:
+    // The repetitions one after the other; false when stopped.
+    bool RunRepetitions();
     // One repetition from fresh input-side weights; false when stopped.
     bool Repeat(int run);
 

@@ -1,11 +1,14 @@
 #include "runs/LearnStatEvent.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "brain/VEXAMap.h"
 #include "neural/CellStat.h"
 #include "neural/Layer.h"
+#include "numerics/Error.h"
 #include "numerics/NumberText.h"
+#include "numerics/Types.h"
 #include "runs/AppState.h"
 #include "runs/LogSink.h"
 
@@ -21,7 +24,18 @@ std::string IntField(int value, std::size_t width) {
 }
 
 void AddPoint(const std::shared_ptr<TChartSeries>& series, double x, double y) {
-    if (series) series->AddXY(x, y);
+    if (series && !std::isnan(y)) series->AddXY(x, y);
+}
+
+// NaN for a statistic the window cannot give (a lead whose target or prediction did not vary
+// has no correlation); any other failure goes on to the caller.
+double WindowStat(const TLayer& layer, TParamType param, TStatType stat) {
+    try {
+        return layer.GetAvgResStat(param, stat);
+    } catch (const Error& e) {
+        if (std::string_view(e.what()) != msg::kStatMath) throw;
+        return NaN;
+    }
 }
 
 }  // namespace
@@ -29,10 +43,10 @@ void AddPoint(const std::shared_ptr<TChartSeries>& series, double x, double y) {
 TLearnStat ReadLearnStat(const TAppState& state) {
     const TLayer& layer = state.VEXAMap->ElectrodesT1();
     TLearnStat stat;
-    stat.R = layer.GetAvgResStat(TParamType::ptD, TStatType::stR);
-    stat.Err = layer.GetAvgResStat(TParamType::ptErr, TStatType::stMean);
-    stat.StdD = std::sqrt(layer.GetAvgResStat(TParamType::ptD, TStatType::stVariance));
-    stat.StdY = std::sqrt(layer.GetAvgResStat(TParamType::ptY, TStatType::stVariance));
+    stat.R = WindowStat(layer, TParamType::ptD, TStatType::stR);
+    stat.Err = WindowStat(layer, TParamType::ptErr, TStatType::stMean);
+    stat.StdD = std::sqrt(WindowStat(layer, TParamType::ptD, TStatType::stVariance));
+    stat.StdY = std::sqrt(WindowStat(layer, TParamType::ptY, TStatType::stVariance));
     return stat;
 }
 

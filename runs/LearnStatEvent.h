@@ -26,15 +26,17 @@ struct TLearnStat {
 };
 
 // Reads the window of the current model's "Electrodes T1" (the layer's averages are of absolute
-// values, so the variances have real roots); a window without spread raises the layer's error.
+// values, so the variances have real roots). A value the window cannot give is NaN: a lead
+// whose target or prediction did not vary over the window has no correlation, so R is NaN.
 TLearnStat ReadLearnStat(const TAppState& state);
 
 // "%2d;%6d;%2d;%6d;%6.5f;%4.3f;%5.4f;%5.4f;%s" of lag, length, network, step, R, Err, StdD,
-// StdY and "ch" (check pass) or "lr" (learning pass), with the user's decimal separator.
+// StdY and "ch" (check pass) or "lr" (learning pass), with the user's decimal separator; a NaN
+// is written "NAN" in its field's width.
 std::string LearnStatLine(const TRunGlobals& run, const TLearnStat& stat, bool check);
 
 // One report: the log line, then R and Err at x = CurNumPoint on the check series during the
-// check pass, else on the learning series. Nothing happens without a model.
+// check pass, else on the learning series; a NaN has no point. Nothing happens without a model.
 void CalcStatEvent(TAppState& state, TLogSink& log);
 
 // CalcStatEvent as the layer event; both arguments of the event are ignored.

@@ -52,7 +52,9 @@ class TRunHost {
 
     virtual TLocalTime Now() const { return SystemLocalTime(); }
 
-    // Writes the chart as it stands to the output directory as stem + ".svg".
+    // The extension SaveChartPicture gives its files.
+    static constexpr std::string_view kChartPictureExtension = ".svg";
+    // Writes the chart as it stands to the output directory as stem + kChartPictureExtension.
     virtual void SaveChartPicture(const std::string& stem) = 0;
 
     TAppState& State() const { return state_; }

@@ -56,6 +56,8 @@ class EEGGenerateRunTest : public ModelRunTest {
     std::vector<double> sequences;
 };
 
+const std::string kSummary = std::string("ResAll") + kStamp + ".csv";
+
 std::size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
@@ -162,7 +164,7 @@ TEST_F(EEGGenerateRunTest, LinearRunWritesEachNetworksFilesAndTheSummary) {
     EXPECT_EQ(chart.SeriesList().size(), 2u);
 
     // The summary: one line per network with its last step, then the grid.
-    const std::vector<std::string> summary = FileLines(std::string("ResAll") + kStamp + ".csv");
+    const std::vector<std::string> summary = FileLines(kSummary);
     const std::vector<std::string> gridLines = grid.Lines();
     ASSERT_EQ(summary.size(), 3 + gridLines.size());
     EXPECT_EQ(summary[0], "Net;Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R");
@@ -191,7 +193,7 @@ TEST_F(EEGGenerateRunTest, PerceptronRunReadsTheElectrodeStatisticsAndCompletes)
     MakeModel(kPerceptron);
     SmallGrid();
     ASSERT_TRUE(Run());
-    EXPECT_TRUE(Exists(std::string("ResAll") + kStamp + ".csv"));
+    EXPECT_TRUE(Exists(kSummary));
     const std::vector<std::string> lines = FileLines(NetFile(1, ".csv"));
     const auto header = std::find(lines.begin(), lines.end(),
                                   "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
@@ -269,7 +271,7 @@ TEST_F(EEGGenerateRunTest, WeightsThatLetAChannelDieOutAreDrawnAgain) {
     EXPECT_EQ(Row(0), start);
 }
 
-TEST_F(EEGGenerateRunTest, EndlessRejectionIsLeftThroughTheStopButton) {
+TEST_F(EEGGenerateRunTest, RejectionIsLeftThroughTheStopButtonWithTheSummary) {
     MakeModel(kLinear);
     SmallGrid();
     grid.SetValue("InitWeight", "0");
@@ -280,10 +282,39 @@ TEST_F(EEGGenerateRunTest, EndlessRejectionIsLeftThroughTheStopButton) {
     EXPECT_EQ(host.EventRuns, 50);  // the stop is taken at the row it came after
     EXPECT_GE(CountOf(log.Lines(), "Model is simle"), 8u);
     EXPECT_FALSE(Exists(NetFile(0, ".xml")));
-    EXPECT_FALSE(Exists(std::string("ResAll") + kStamp + ".csv"));
+    // No network finished: the summary holds its header and the grid.
+    const std::vector<std::string> summary = FileLines(kSummary);
+    ASSERT_EQ(summary.size(), 1 + grid.Lines().size());
+    EXPECT_EQ(summary[0], "Net;Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R");
 }
 
-TEST_F(EEGGenerateRunTest, StopDuringTheSecondNetworkKeepsTheFirstNetworksFilesOnly) {
+TEST_F(EEGGenerateRunTest, RejectionEndsTheRunAfterItsLastAttempt) {
+    MakeModel(kLinear);
+    SmallGrid();
+    SetGrid({{"EEG_Count", "1"}, {"L_EEG", "6"}, {"InitWeight", "0"}});
+    constexpr int kAttempts = TEEGGenerateRun::kMaxGenerationAttempts;
+    // Each attempt yields after its five generated rows; a stop well after the last attempt
+    // only ends a run that would go on without end.
+    host.OnEvents = [this](int run) {
+        if (run == 5 * kAttempts + 100) state.flStop = true;
+    };
+    try {
+        Run();
+        ADD_FAILURE() << "the run did not end at its last attempt";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     ("\"Генерация ЭЭГ\": " + std::to_string(kAttempts) +
+                      " attempts in a row let a generated channel die out (\"Model is simle\"); "
+                      "try a larger InitWeight or another model")
+                         .c_str());
+    }
+    EXPECT_EQ(host.EventRuns, 5 * kAttempts);
+    EXPECT_EQ(CountOf(log.Lines(), "Model is simle"), 4u * kAttempts);
+    EXPECT_FALSE(state.flStop);
+    EXPECT_EQ(FileLines(kSummary).size(), 1 + grid.Lines().size());
+}
+
+TEST_F(EEGGenerateRunTest, StopDuringTheSecondNetworkKeepsTheFirstNetworksFilesAndSummary) {
     MakeModel(kLinear);
     SmallGrid();
     host.OnEvents = [this](int) {
@@ -297,11 +328,51 @@ TEST_F(EEGGenerateRunTest, StopDuringTheSecondNetworkKeepsTheFirstNetworksFilesO
     EXPECT_TRUE(Exists(NetFile(0, ".csv")));
     EXPECT_FALSE(Exists(NetFile(1, ".xml")));
     EXPECT_FALSE(Exists(NetFile(1, ".csv")));
-    EXPECT_FALSE(Exists(std::string("ResAll") + kStamp + ".csv"));
     // The run ended right after the output line at which the stop was handled.
     const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(lines.end()[-2], "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
     EXPECT_EQ(Fields(lines.back()).size(), 8u);
+    // The summary names the network that finished, then the grid.
+    const std::vector<std::string> summary = FileLines(kSummary);
+    const std::vector<std::string> gridLines = grid.Lines();
+    ASSERT_EQ(summary.size(), 2 + gridLines.size());
+    EXPECT_EQ(Fields(summary[1]).back(), NetFile(0, ""));
+    EXPECT_TRUE(std::equal(gridLines.begin(), gridLines.end(), summary.begin() + 2));
+}
+
+TEST_F(EEGGenerateRunTest, ASecondRunInTheSameMinuteKeepsTheFirstRunsFiles) {
+    MakeModel(kLinear);
+    SmallGrid();
+    ASSERT_TRUE(Run());
+    const std::vector<std::string> names = {NetFile(0, ".xml"), NetFile(0, ".csv"),
+                                            NetFile(1, ".xml"), NetFile(1, ".csv"), kSummary};
+    std::vector<std::string> before;
+    for (const std::string& name : names)
+        before.push_back(dir.Read(name));
+
+    log.Clear();
+    ASSERT_TRUE(Run());
+    for (std::size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(dir.Read(names[k]), before[k]) << names[k];
+
+    // Each network's pair of files moves to one new name, which the summary gives.
+    const std::vector<std::string> summary = FileLines(std::string("ResAll") + kStamp + "_2.csv");
+    for (int net = 0; net < 2; ++net) {
+        SCOPED_TRACE(net);
+        const std::string stem = NetFile(net, "");
+        EXPECT_EQ(Fields(summary[static_cast<std::size_t>(net) + 1]).back(), stem + "_2");
+        EXPECT_TRUE(Exists(stem + "_2.xml"));
+        // The network's log says so before it ends.
+        const std::vector<std::string> lines = FileLines(stem + "_2.csv");
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.end()[-3], "File " + stem + ".xml exists: written as " + stem + "_2.xml");
+        EXPECT_EQ(lines.end()[-2], "File " + stem + ".csv exists: written as " + stem + "_2.csv");
+        EXPECT_EQ(lines.back(), "End Learning Net");
+    }
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "End All Learning",
+                  "File " + kSummary + " exists: written as ResAll" + kStamp + "_2.csv"}));
 }
 
 TEST_F(EEGGenerateRunTest, TwoStepsAheadAreLearnedBelowMinErrAfterAFifthOfTheCycles) {

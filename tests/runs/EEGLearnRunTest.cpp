@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "neural/Layer.h"
@@ -340,7 +342,7 @@ TEST_F(EEGLearnRunTest, NetworkStopsInTheFirstLateCycleWithoutCheckErrorAboveLea
     EXPECT_EQ(log.Lines(), std::vector<std::string>{kLogHeader});  // ShagOut 0: no statistics
 }
 
-TEST_F(EEGLearnRunTest, StopInTheFirstNetworkLeavesTheOtherRowsZero) {
+TEST_F(EEGLearnRunTest, StopInTheFirstNetworkLeavesNothingToCorrelate) {
     SetGrid({{"Num_Net", "3"}});
     Open();
     MakeModel(test::kLinearModel);
@@ -354,52 +356,158 @@ TEST_F(EEGLearnRunTest, StopInTheFirstNetworkLeavesTheOtherRowsZero) {
     EXPECT_TRUE(state.flStop);
     EXPECT_EQ(state.Run.CurNumPoint, 1);
 
-    // Rows without spread correlate as no correlation.
+    // Only the network that ran at this length is summed up; the two that never ran are not
+    // correlated with it.
     EXPECT_EQ(File(ReliabilityName(centers, 4, kStamp)),
-              (std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R", "3;30;1;2;-2.00000;",
-                                        "3;30;1;3;-2.00000;", "3;30;2;3;-2.00000;"}));
-    const TArray1D zeros(static_cast<std::size_t>(centers * centers), 0.0);
+              (std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R"}));
     EXPECT_EQ(File(WeightsSummaryName(centers, 4, kStamp)),
               (std::vector<std::string>{"LagWnd;L_EEG;NetNum;Weights___;",
-                                        "3;30;1;" + Arr2Csv(state.VEXAMap->GetWeights(), ';'),
-                                        "3;30;2;" + Arr2Csv(zeros, ';'),
-                                        "3;30;3;" + Arr2Csv(zeros, ';')}));
+                                        "3;30;1;" + Arr2Csv(state.VEXAMap->GetWeights(), ';')}));
     const std::vector<std::string> results = File(LearnResultsName(centers, 4, kStamp));
     ASSERT_EQ(results.size(), 1 + 7 + grid.Lines().size());
     EXPECT_EQ(results[7], log.Lines()[host.Pictures[0].LogCount - 1]);
 }
 
-TEST_F(EEGLearnRunTest, StopInALaterLengthKeepsTheEarlierRowsOfTheNetworksNotRun) {
+TEST_F(EEGLearnRunTest, StopInALaterLengthCorrelatesOnlyTheNetworksFinishedAtThatLength) {
     SetGrid({{"Num_Net", "3"}});
     Open();
     MakeModel(test::kLinearModel);
-    // Length 30 takes 3 networks x 2 cycles x 60 vectors; then length 60, network 1, cycle 0:
-    // 60 learning vectors and the 10th check vector.
-    host.StopAtEvent = 3 * 2 * 60 + 60 + 10;
+    // Length 30 takes 3 networks x 2 cycles x 60 vectors; then length 60: network 1 takes
+    // 2 x 120, and network 2 stops at its 10th check vector of cycle 0.
+    host.StopAtEvent = 3 * 2 * 60 + 2 * 120 + 60 + 10;
     Run();
     const int centers = Centers();
 
-    ASSERT_EQ(host.Pictures.size(), 4u);
+    ASSERT_EQ(host.Pictures.size(), 5u);
     EXPECT_EQ(host.Pictures[2].Stem, ChartStem(3, 2, 2, 30));
-    EXPECT_EQ(host.Pictures[3].Stem, ChartStem(3, 0, 0, 60));
+    EXPECT_EQ(host.Pictures[3].Stem, ChartStem(3, 0, 2, 60));
+    EXPECT_EQ(host.Pictures[4].Stem, ChartStem(3, 1, 0, 60));
     // Lag 4 never ran.
     EXPECT_EQ(state.Run.CurLag, 3);
-    EXPECT_EQ(log.Count(), 1u + 3 * 2 * (3 + 3) + 6 + 1);
+    EXPECT_EQ(log.Count(), 1u + 3 * 2 * (3 + 3) + 2 * (6 + 6) + 6 + 1);
 
+    const TArray1D first = SnapshotWeights(3, 0, 2, 60);
+    const TArray1D second = SnapshotWeights(3, 1, 0, 60);
     const std::vector<std::string> weights = File(WeightsSummaryName(centers, 4, kStamp));
-    ASSERT_EQ(weights.size(), 1u + 3 + 3);
-    EXPECT_EQ(weights[4], "3;60;1;" + Arr2Csv(SnapshotWeights(3, 0, 0, 60), ';'));
-    EXPECT_EQ(weights[5].substr(std::string("3;60;").size()),
-              weights[2].substr(std::string("3;30;").size()));
-    EXPECT_EQ(weights[6].substr(std::string("3;60;").size()),
-              weights[3].substr(std::string("3;30;").size()));
+    ASSERT_EQ(weights.size(), 1u + 3 + 2);
+    EXPECT_EQ(weights[4], "3;60;1;" + Arr2Csv(first, ';'));
+    EXPECT_EQ(weights[5], "3;60;2;" + Arr2Csv(second, ';'));
     const std::vector<std::string> reliability = File(ReliabilityName(centers, 4, kStamp));
-    ASSERT_EQ(reliability.size(), 1u + 3 + 3);
-    EXPECT_EQ(reliability[6].substr(std::string("3;60;").size()),
-              reliability[3].substr(std::string("3;30;").size()));
-    EXPECT_NE(reliability[4], "3;60;1;2;-2.00000;");
+    ASSERT_EQ(reliability.size(), 1u + 3 + 1);
+    EXPECT_EQ(
+        reliability[4],
+        "3;60;1;2;" + FormatFixed(Correl(0, 0, centers * centers, first, second), 5, 6) + ";");
     const std::vector<std::string> results = File(LearnResultsName(centers, 4, kStamp));
-    EXPECT_EQ(results.size(), 1 + 4 * 7 + grid.Lines().size());
+    EXPECT_EQ(results.size(), 1 + 5 * 7 + grid.Lines().size());
+}
+
+TEST_F(EEGLearnRunTest, AFailureMidRunStillWritesTheSummaries) {
+    SetGrid({{"MaxStepEEG", "3"}, {"L_EEGMax", "30"}});
+    Open();
+    MakeModel(test::kLinearModel);
+    // The second network reads a scale that is no number.
+    host.OnEvents = [this](int run) {
+        if (run == 1) SetGrid({{"InitWeight", "big"}});
+    };
+    try {
+        Run();
+        ADD_FAILURE() << "the run did not fail";
+    } catch (const Error& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("'big' is not a valid floating point value"))
+            << e.what();
+    }
+    const int centers = Centers();
+    ASSERT_EQ(host.Pictures.size(), 1u);
+    EXPECT_EQ(File(ReliabilityName(centers, 4, kStamp)),
+              (std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R"}));
+    EXPECT_EQ(File(WeightsSummaryName(centers, 4, kStamp)),
+              (std::vector<std::string>{"LagWnd;L_EEG;NetNum;Weights___;",
+                                        "3;30;1;" + Arr2Csv(SnapshotWeights(3, 0, 2, 30), ';')}));
+    const std::vector<std::string> results = File(LearnResultsName(centers, 4, kStamp));
+    const std::vector<std::string> gridLines = grid.Lines();
+    ASSERT_EQ(results.size(), 1 + 7 + gridLines.size());
+    EXPECT_EQ(results[1], log.Lines()[host.Pictures[0].LogCount - 7]);
+    EXPECT_EQ(results.back(), gridLines.back());
+}
+
+TEST_F(EEGLearnRunTest, WindowsWithoutSpreadAreLoggedWithNaNAndTheRunGoesOn) {
+    // Lead 3 is flat: its targets never vary, so no window has a correlation for it.
+    SetGrid({{"MaxStepEEG", "3"}, {"Num_Net", "1"}, {"L_EEGMax", "30"}});
+    Open([](std::size_t row, std::size_t channel) {
+        return channel == 2 ? 7.0f : test::Wave(row, channel);
+    });
+    MakeModel(test::kLinearModel);
+    Run();
+
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u + 2 * (3 + 3));
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::string prefix = LinePrefix(3, 30, 1);
+        ASSERT_TRUE(lines[k].starts_with(prefix)) << lines[k];
+        const TStrings f = expandl(';', lines[k].substr(prefix.size()));
+        ASSERT_EQ(f.size(), 5u) << lines[k];
+        EXPECT_EQ(f[0], "   NAN");
+        EXPECT_TRUE(FixedText(f[1], 3, 4) && FixedText(f[2], 4, 5) && FixedText(f[3], 4, 5))
+            << lines[k];
+    }
+    // No R point can be drawn; the errors are.
+    ASSERT_EQ(chart.SeriesList().size(), 4u);
+    EXPECT_EQ(chart.SeriesList()[0]->Count(), 0u);
+    EXPECT_EQ(chart.SeriesList()[1]->Count(), 6u);
+    EXPECT_EQ(chart.SeriesList()[2]->Count(), 0u);
+    EXPECT_EQ(chart.SeriesList()[3]->Count(), 6u);
+    ASSERT_EQ(host.Pictures.size(), 1u);
+    const std::vector<std::string> results = File(LearnResultsName(Centers(), 4, kStamp));
+    EXPECT_EQ(results[7], lines.back());
+}
+
+// name with "_2" before its extension.
+std::string SecondName(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return name.substr(0, dot) + "_2" + name.substr(dot);
+}
+
+TEST_F(EEGLearnRunTest, ASecondRunInTheSameMinuteKeepsTheFirstRunsFiles) {
+    SetGrid({{"MaxStepEEG", "3"}, {"Num_Net", "1"}, {"L_EEGMax", "30"}});
+    Open();
+    MakeModel(test::kLinearModel);
+    Run();
+    const int centers = Centers();
+    const std::string picture = ChartStem(3, 0, 2, 30);
+    const std::vector<std::string> names = {
+        LearnSnapshotName(3, 0, centers, 4, 2, 30, kStamp), ReliabilityName(centers, 4, kStamp),
+        WeightsSummaryName(centers, 4, kStamp), LearnResultsName(centers, 4, kStamp)};
+    std::vector<std::string> before;
+    for (const std::string& name : names)
+        before.push_back(dir.Read(name));
+    // The test host draws no pictures; the first run's would be here.
+    dir.Write(picture + ".svg", "<svg/>");
+
+    log.Clear();
+    host.Pictures.clear();
+    Run();
+    for (std::size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(dir.Read(names[k]), before[k]) << names[k];
+    EXPECT_EQ(dir.Read(picture + ".svg"), "<svg/>");
+
+    // The second run's files carry "_2" before the extension, and the log says so.
+    ASSERT_EQ(host.Pictures.size(), 1u);
+    EXPECT_EQ(host.Pictures[0].Stem, picture + "_2");
+    const std::vector<std::string> lines = log.Lines();
+    const auto logged = [&lines](const std::string& name) {
+        const std::string notice = "File " + name + " exists: written as " + SecondName(name);
+        return std::find(lines.begin(), lines.end(), notice) != lines.end();
+    };
+    EXPECT_TRUE(logged(picture + ".svg"));
+    for (const std::string& name : names) {
+        EXPECT_TRUE(std::filesystem::exists(dir.File(SecondName(name)))) << SecondName(name);
+        EXPECT_TRUE(logged(name)) << name;
+    }
+    // The network's entry in the results summary is its statistics lines, not the notices.
+    const std::vector<std::string> results = File(SecondName(LearnResultsName(centers, 4, kStamp)));
+    ASSERT_GT(results.size(), 7u);
+    for (std::size_t k = 1; k <= 7; ++k)
+        EXPECT_TRUE(results[k].ends_with("lr") || results[k].ends_with("ch")) << results[k];
 }
 
 struct NoPairsCase {
@@ -419,6 +527,9 @@ TEST_F(EEGLearnRunTest, GridsWithoutPairsWriteHeaderOnlyCorrelationSummaries) {
     for (const NoPairsCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
+        // Each case in a folder of its own: the runs share one time stamp.
+        const test::TempDir caseDir;
+        state.SetOutputDir(caseDir.Path());
         SetGrid(c.grid);
         log.Clear();
         host.Pictures.clear();
@@ -426,11 +537,11 @@ TEST_F(EEGLearnRunTest, GridsWithoutPairsWriteHeaderOnlyCorrelationSummaries) {
         const int centers = Centers();
         EXPECT_EQ(host.Pictures.size(), c.networks);
         EXPECT_EQ(log.Lines()[0], kLogHeader);
-        EXPECT_EQ(File(ReliabilityName(centers, 4, kStamp)),
+        EXPECT_EQ(test::ReadCrLfLines(caseDir, ReliabilityName(centers, 4, kStamp)),
                   std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R"});
-        EXPECT_EQ(File(WeightsSummaryName(centers, 4, kStamp)),
+        EXPECT_EQ(test::ReadCrLfLines(caseDir, WeightsSummaryName(centers, 4, kStamp)),
                   std::vector<std::string>{"LagWnd;L_EEG;NetNum;Weights___;"});
-        EXPECT_EQ(File(LearnResultsName(centers, 4, kStamp)).size(),
+        EXPECT_EQ(test::ReadCrLfLines(caseDir, LearnResultsName(centers, 4, kStamp)).size(),
                   1 + 7 * c.networks + grid.Lines().size());
     }
 }
@@ -451,8 +562,22 @@ TEST_F(EEGLearnRunTest, RefusesBeforeAnythingChanges) {
          "EEG not opened: open the recordings with \"OpenEEG\" before \"Learn EEG\""},
         {"lead not in use",
          [](EEGLearnRunTest& t) { t.state.EEGArr->EEGLeads()[2].SetUsed(false); },
-         "Learn EEG: the model has 4 leads, but only 3 leads of the opened recordings are in "
-         "use"},
+         "Learn EEG: the model has 4 leads, but 3 leads of the opened recordings are in use"},
+        {"more leads in use than the model has",
+         [](EEGLearnRunTest& t) {
+             const TArrayLeads three{TLeads::Fp1, TLeads::Fp2, TLeads::Cz};
+             t.state.VEXAMap = std::make_shared<TVEXAMap>(nullptr, three, TCenterType::ctLobe, 0,
+                                                          true, t.dir.Path().string());
+         },
+         "Learn EEG: the model has 3 leads, but 4 leads of the opened recordings are in use"},
+        // The largest row the small grid reads is 20 + 60 x 3 + 60 x 5 + 2 = 502 of 600.
+        {"past the last row, smoothed", gridValue("StartSample", "118"),
+         "Learn EEG: the run would read row 600 of the recordings, which hold 600 rows"},
+        {"past the last row, unsmoothed",
+         [](EEGLearnRunTest& t) {
+             t.SetGrid({{"StepEEG", "0"}, {"MaxStepEEG", "1"}, {"L_EEGMax", "300"}});
+         },
+         "Learn EEG: the run would read row 620 of the recordings, which hold 600 rows"},
         {"length 0", gridValue("L_EEG", "0"),
          "Learn EEG: L_EEG = 0 cannot be used: the training length must be at least 1"},
         {"length step 0", gridValue("Step_L_EEG", "0"), "Learn EEG: Step_L_EEG = 0 cannot be used"},
@@ -490,6 +615,41 @@ TEST_F(EEGLearnRunTest, RefusesBeforeAnythingChanges) {
         }
         chart.Series1()->Clear();
     }
+}
+
+TEST(EEGLearnSettingsTest, LargestRowIsTheLastCheckTargetOfTheLongestLengthAndLastLag) {
+    struct Case {
+        const char* name;
+        TEEGLearnSettings settings;
+        std::optional<std::int64_t> row;
+    };
+    // StepEEG, MaxStepEEG, Num_Cycles, Num_Net, ShagOut, StartSample, L_EEG, Step_L_EEG,
+    // L_EEGMax.
+    const Case cases[] = {
+        // The defaults: 1000 + 3000 x 1 + 3000 x 21, smoothed over +-10 rows.
+        {"defaults", {1, 20, 40, 7, 300, 1000, 300, 300, 3000}, 67010},
+        // Steps 1 and 2 are not smoothed: half-windows 0 and 1 read the row itself.
+        {"lag 0", {0, 0, 1, 1, 0, 5, 10, 10, 10}, 5 + 0 + 10},
+        {"lag 1", {1, 1, 1, 1, 0, 5, 10, 10, 10}, 5 + 10 + 20},
+        {"lag 3", {1, 3, 1, 1, 0, 5, 10, 10, 10}, 5 + 10 + 40 + 2},
+        // The longest length the steps reach, not L_EEGMax.
+        {"length steps", {1, 1, 1, 1, 0, 0, 10, 30, 65}, 40 + 80},
+        {"no lag", {3, 2, 1, 1, 0, 0, 10, 10, 10}, std::nullopt},
+        {"no length", {1, 1, 1, 1, 0, 0, 20, 10, 10}, std::nullopt},
+        {"no network", {1, 1, 1, 0, 0, 0, 10, 10, 10}, std::nullopt},
+        {"no cycle", {1, 1, 0, 1, 0, 0, 10, 10, 10}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.settings.LargestRow(), c.row) << c.name;
+}
+
+TEST_F(EEGLearnRunTest, ARunThatReadsUpToTheLastRowIsNotRefused) {
+    // Lag 4, length 60: 117 + 60 x 3 + 60 x 5 + 2 = 599, the last row of 600.
+    SetGrid({{"Num_Net", "1"}, {"Num_Cycles", "1"}, {"L_EEG", "60"}, {"StartSample", "117"}});
+    Open();
+    MakeModel(test::kLinearModel);
+    EXPECT_NO_THROW(Run());
+    EXPECT_EQ(host.Pictures.size(), 2u);
 }
 
 TEST_F(EEGLearnRunTest, StatisticsHandlerStaysWithTheModelAfterTheRun) {

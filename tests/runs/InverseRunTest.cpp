@@ -137,24 +137,77 @@ TEST_F(InverseRunTest, FewerStepsThanABlockWriteNoLineButEverySnapshot) {
     SetGrid({{"ShagOut", "5"}, {"Epoch_LearnInv", "4"}});
     ASSERT_TRUE(TInverseRun(Context()).Execute());
     EXPECT_EQ(log.Count(), 3u);
-    EXPECT_EQ(host.EventRuns, 0);
     for (int run = 0; run < kRuns; ++run)
         EXPECT_TRUE(Exists(Snapshot(run))) << run;
     EXPECT_EQ(chart.SeriesList().size(), std::size_t{kRuns});
 }
 
-TEST_F(InverseRunTest, StopEndsTheRunAtTheBlockLine) {
+// The T0 centres as a finished run leaves them: a tanh stage of gain 0.5.
+void ExpectCentresT0Restored(const TVEXAMap& model) {
+    const TLayer& centres = model.CentersT0();
+    EXPECT_EQ(centres.ActivationFunction(), TActivationFunctionType::afHtanh);
+    EXPECT_EQ(centres.Alfa(), 0.5);
+    for (const auto& cell : centres.Neurons()) {
+        EXPECT_EQ(cell->ActivationFunction(), TActivationFunctionType::afHtanh);
+        EXPECT_EQ(cell->Alfa(), 0.5);
+    }
+}
+
+TEST_F(InverseRunTest, StopEndsTheRunAtTheStepItCameAfterAndRestoresTheCentres) {
     TVEXAMap& model = MakeModel(kPerceptron);
     SetGrid({{"ShagOut", "2"}, {"Epoch_LearnInv", "6"}});
     host.OnEvents = [this](int run) {
-        if (run == 4) state.flStop = true;  // the first line of the second repetition
+        if (run == 9) state.flStop = true;  // the third step of the second repetition
     };
     EXPECT_FALSE(TInverseRun(Context()).Execute());
-    EXPECT_EQ(host.EventRuns, 4);
+    EXPECT_EQ(host.EventRuns, 9);
     EXPECT_EQ(Fields(log.Lines().back())[0], "1");
+    EXPECT_EQ(Fields(log.Lines().back())[1], "2");
     EXPECT_TRUE(Exists(Snapshot(0)));
     EXPECT_FALSE(Exists(Snapshot(1)));
-    EXPECT_EQ(model.CentersT0().ActivationFunction(), TActivationFunctionType::afLinear);
+    ExpectCentresT0Restored(model);
+}
+
+TEST_F(InverseRunTest, TheWindowIsLetInBetweenBlockLinesToo) {
+    // Blocks longer than a repetition: no block line ever comes.
+    MakeModel(kPerceptron);
+    SetGrid({{"ShagOut", "5"}, {"Epoch_LearnInv", "4"}});
+    host.OnEvents = [this](int run) {
+        if (run == 3) state.flStop = true;
+    };
+    EXPECT_FALSE(TInverseRun(Context()).Execute());
+    EXPECT_EQ(host.EventRuns, 3);
+    EXPECT_FALSE(Exists(Snapshot(0)));
+}
+
+TEST_F(InverseRunTest, AFailureRestoresTheCentresToo) {
+    TVEXAMap& model = MakeModel(kPerceptron);
+    SetGrid({{"ShagOut", "2"}, {"Epoch_LearnInv", "2"}});
+    state.SetOutputDir(dir.Path() / "missing-folder");
+    EXPECT_THROW(TInverseRun(Context()).Execute(), Error);
+    ExpectCentresT0Restored(model);
+}
+
+TEST_F(InverseRunTest, ASecondRunKeepsTheFirstRunsSnapshots) {
+    MakeModel(kPerceptron);
+    SetGrid({{"ShagOut", "5"}, {"Epoch_LearnInv", "4"}});
+    ASSERT_TRUE(TInverseRun(Context()).Execute());
+    std::vector<std::string> before;
+    for (int run = 0; run < kRuns; ++run)
+        before.push_back(dir.Read(Snapshot(run)));
+
+    log.Clear();
+    ASSERT_TRUE(TInverseRun(Context()).Execute());
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 3u + kRuns);
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(dir.Read(Snapshot(run)), before[static_cast<std::size_t>(run)]);
+        const std::string second = "NetInp" + std::to_string(run) + "_2.xml";
+        EXPECT_TRUE(Exists(second));
+        EXPECT_EQ(lines[3 + static_cast<std::size_t>(run)],
+                  "File " + Snapshot(run) + " exists: written as " + second);
+    }
 }
 
 }  // namespace

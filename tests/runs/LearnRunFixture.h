@@ -1,7 +1,7 @@
 // What the learning-run tests work with: a small recording written as a ".eeg" file with its
 // ".exp" export, a small model on its leads with lobe centres, and a run host whose clock
-// stands still, which records each chart picture it is asked for and can press StopLearn at a
-// chosen event run.
+// stands still, which records each chart picture it is asked for and can press StopLearn (or do
+// something else) at a chosen event run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -99,12 +99,15 @@ class TTestRunHost final : public TRunHost {
 
     // The event run (from 1) at which StopLearn is pressed; 0: never.
     int StopAtEvent = 0;
+    // What else happens while events run, given the number of the event run.
+    std::function<void(int)> OnEvents;
     int EventRuns = 0;
     std::vector<TPicture> Pictures;
 
   protected:
     void ProcessEvents() override {
         if (++EventRuns == StopAtEvent) State().flStop = true;
+        if (OnEvents) OnEvents(EventRuns);
     }
 
   private:
