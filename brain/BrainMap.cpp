@@ -64,20 +64,20 @@ std::optional<TVoxelCoord> TBrainMap::Point2Target(int x, int y) {
 }
 
 TArray2D TBrainMap::GetDists() const {
-    const std::size_t n = fVoxels.size();
-    std::vector<TVoxelCoord> centres;
-    centres.reserve(n);
-    for (const TVoxel& voxel : fVoxels)
-        centres.push_back(voxel.Coord());
-
-    // Row by row: mirroring the upper half is slower for the scattered writes it makes.
-    TArray2D dists(n, TArray1D(n, 0.0));
-    for (std::size_t a = 0; a < n; ++a) {
-        TArray1D& row = dists[a];
-        for (std::size_t b = 0; b < n; ++b)
-            row[b] = Dist(centres[a], centres[b]);
-    }
+    TArray2D dists;
+    dists.reserve(fVoxels.size());
+    for (int a = 0; a < Count(); ++a)
+        dists.push_back(GetDistRow(a));
     return dists;
+}
+
+TArray1D TBrainMap::GetDistRow(int a) const {
+    const TVoxelCoord from = fVoxels.at(static_cast<std::size_t>(a)).Coord();
+    TArray1D row;
+    row.reserve(fVoxels.size());
+    for (const TVoxel& voxel : fVoxels)
+        row.push_back(Dist(from, voxel.Coord()));
+    return row;
 }
 
 TArray1D TBrainMap::GetRes(float x, float y, float z) const {

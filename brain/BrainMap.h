@@ -98,6 +98,8 @@ class TBrainMap final : public TVoxelOwner {
 
     // Count x Count distances in mm between voxel centres.
     TArray2D GetDists() const;
+    // Row a of GetDists: the distances from voxel a to every voxel, in voxel order.
+    TArray1D GetDistRow(int a) const;
     // Each voxel's lead-field value at the point.
     TArray1D GetRes(float x, float y, float z) const;
     TArray1D GetRes(const TVoxelCoord& coord) const { return GetRes(coord.X, coord.Y, coord.Z); }

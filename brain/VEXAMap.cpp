@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "numerics/Error.h"
 #include "numerics/Random.h"
@@ -71,6 +72,10 @@ void TVEXAMap::SetBCLResistances() {
 }
 
 void TVEXAMap::SetMontage(std::span<const TLeads> Electrodes) {
+    if (std::cmp_not_equal(Electrodes.size(), NumChan()))
+        throw Error("A montage of " + std::to_string(Electrodes.size()) +
+                    " electrodes cannot replace the " + std::to_string(NumChan()) +
+                    " leads of the model: its network has a cell for each lead");
     auto leads = std::make_unique<TLeadsMap>(this, Electrodes);
     // Installing raises before it changes a weight, so a failure keeps the old leads too.
     SetResistances(LeadField(*leads));

@@ -56,8 +56,8 @@ class TVEXAMap : public TVEXA {
     TCenterType CenterType() const { return fCenterType; }
 
     // New leads, numbered from 0 in the order given, and the lead field computed again. The
-    // network is not rebuilt: a lead field of another shape than the network's is not applied.
-    // A failure changes nothing.
+    // network keeps its electrode cells, so a montage of another number of electrodes is
+    // refused. A failure changes nothing.
     void SetMontage(std::span<const TLeads> Electrodes);
 
     // Lead i takes InputVec[i] (as a Single), then the forward pass; while the brain map
@@ -71,13 +71,17 @@ class TVEXAMap : public TVEXA {
 
     // SaveToXML writes the model file in one atomic write. LoadFromXML reads a model file into
     // this model: network, variant, centre kind, counts, leads and centres become the file's,
-    // the brain map with its drawing state stays; a file without "NameVEXA" changes only the
-    // network. Any fault raises and leaves the model as it was. Both are TNeuronalNet's.
+    // the brain map with its drawing state stays. A file without "NameVEXA", like a stream file
+    // (LoadFromStreamFile), changes only the network, and is refused unless its network is of
+    // this model's variant with one electrode cell per lead and one centre cell per centre. Any
+    // fault raises and leaves the model as it was. All are TNeuronalNet's.
 
   protected:
     void SaveXMLAdditions(pugi::xml_node Root) const override;
     std::function<void()> ReadXMLAdditions(const TXmlElement& Root,
                                            const TNeuronalNet& Loaded) override;
+    void CheckStreamNetwork(const TNeuronalNet& Loaded,
+                            const std::string& SourceName) const override;
 
   private:
     // [lead][centre] for the given leads and this model's centres.

@@ -173,6 +173,10 @@ class TNeuronalNet {
     virtual void SaveXMLAdditions(pugi::xml_node Root) const;
     virtual std::function<void()> ReadXMLAdditions(const TXmlElement& Root,
                                                    const TNeuronalNet& Loaded);
+    // A kind of network whose other parts rely on the shape of its network checks a network
+    // read from a stream file, not yet taken, here; raising refuses it, and nothing has changed.
+    virtual void CheckStreamNetwork(const TNeuronalNet& Loaded,
+                                    const std::string& SourceName) const;
 
   private:
     friend class TLayer;

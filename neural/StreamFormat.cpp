@@ -415,8 +415,11 @@ void TNeuronalNet::LoadFromStream(std::string_view Stream, const std::string& So
     // A new network starts as a cleared one would: defaults, and a reseeded generator.
     TNeuronalNet loaded(fOwner);
     ReadNetStream(Stream, SourceName, loaded);
+    CheckStreamNetwork(loaded, SourceName);
     TakeContent(loaded);
 }
+
+void TNeuronalNet::CheckStreamNetwork(const TNeuronalNet&, const std::string&) const {}
 
 void TNeuronalNet::SaveToStreamFile(const std::string& FileName) const {
     WriteFileAtomic(FileName, SaveToStream());

@@ -45,7 +45,8 @@ enum class TModelFileKind { Net, Xml };
 // ".xml". Throws kExtentionNotDetected for any other, capitals included.
 TModelFileKind ModelFileKindOf(std::string_view fileName);
 
-// A ".net" file replaces the network of the current model (leads, centres and brain map stay);
+// A ".net" file replaces the network of the current model (leads, centres and brain map stay,
+// so a network of another variant or other numbers of leads or centres is refused);
 // a ".xml" file is loaded into the current model, or, when there is none, becomes the current
 // model with its picture bound to the canvas as a new model's is. A ".net" file without a
 // current model throws kVEXANotCreated: it holds no leads or centres to build a model from. A

@@ -77,7 +77,7 @@ void ApplyMontagePreset(int item, std::vector<bool>& checked) {
     }
 }
 
-TArrayLeads BuildElectrodeList(const std::vector<bool>& checked, TEEGBinArray* recordings) {
+TArrayLeads BuildElectrodeList(const std::vector<bool>& checked, const TEEGBinArray* recordings) {
     if (checked.empty()) throw Error(msg::kNoChannels);
     const auto ticks = std::count(checked.begin(), checked.end(), true);
     if (ticks < kMinChannels) throw Error(msg::kTooFewChannels);
@@ -95,20 +95,13 @@ TArrayLeads BuildElectrodeList(const std::vector<bool>& checked, TEEGBinArray* r
         return electrodes;
     }
 
-    TEEGLeadList& leads = recordings->EEGLeads();
+    const TEEGLeadList& leads = recordings->EEGLeads();
     if (checked.size() != leads.Count())
         throw Error("The lead list has " + std::to_string(checked.size()) +
                     " items, but the opened recordings have " + std::to_string(leads.Count()) +
                     " leads");
-    // Exactly the ticked channels are delivered to the model from now on.
-    for (std::size_t i = 0; i < checked.size(); ++i) {
-        TLeadEEG& lead = leads[i];
-        lead.SetUsed(false);
-        if (checked[i]) {
-            electrodes.push_back(lead.LeadIndex());
-            lead.SetUsed(true);
-        }
-    }
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        if (checked[i]) electrodes.push_back(leads[i].LeadIndex());
     return electrodes;
 }
 
@@ -124,6 +117,13 @@ std::shared_ptr<TVEXAMap> CreateVEXAMap(TAppState& state, const TCreateChoices& 
     model->SetCoefLearn(kNewModelCoefLearn);
     model->InitCenterWeights(kNewModelCenterWeights);
     BindBrainDrawing(*model, canvas, colorGainPosition);
+    // Exactly the ticked channels are delivered to the model from now on; they and the model
+    // change together, so a refused creation leaves the current model on its own channels.
+    if (state.EEGArr) {
+        TEEGLeadList& leads = state.EEGArr->EEGLeads();
+        for (std::size_t i = 0; i < choices.Checked.size(); ++i)
+            leads[i].SetUsed(choices.Checked[i]);
+    }
     // The model it replaces goes once nothing uses it.
     state.VEXAMap = model;
     return model;

@@ -51,11 +51,10 @@ std::optional<int> ClusterCountOfItem(int item);
 void ApplyMontagePreset(int item, std::vector<bool>& checked);
 
 // The electrodes of a new model from the ticks of the dialog's lead list, in list order. With
-// recordings open, item i is lead i of the recordings: each lead's Used flag becomes its tick
-// and its electrode is taken; without, item i is the electrode of ordinal i. Throws kNoChannels
-// for an empty list and kTooFewChannels for fewer than kMinChannels ticks, before any flag
-// changes.
-TArrayLeads BuildElectrodeList(const std::vector<bool>& checked, TEEGBinArray* recordings);
+// recordings open, item i is lead i of the recordings, whose electrode is taken; without, item i
+// is the electrode of ordinal i. Throws kNoChannels for an empty list and kTooFewChannels for
+// fewer than kMinChannels ticks. Changes no lead's Used flag.
+TArrayLeads BuildElectrodeList(const std::vector<bool>& checked, const TEEGBinArray* recordings);
 
 // The dialog's choices when "Создать" is pressed.
 struct TCreateChoices {
@@ -67,8 +66,8 @@ struct TCreateChoices {
 
 // Builds the new model from the choices (leads from the state's recordings when open), sets its
 // learning coefficient to 0.002, draws fresh T1 centre weights within 0.7, binds its picture to
-// the canvas and makes it the state's current model. Any failure leaves the current model as it
-// was (the recordings' Used flags already follow the ticks once the lead checks pass).
+// the canvas and makes it the state's current model; with recordings open, each lead's Used
+// flag becomes its tick. Any failure leaves the current model and the Used flags as they were.
 std::shared_ptr<TVEXAMap> CreateVEXAMap(TAppState& state, const TCreateChoices& choices,
                                         TCanvas* canvas, int colorGainPosition, void* owner);
 

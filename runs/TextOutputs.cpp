@@ -50,8 +50,7 @@ std::string EEGHeaderLine(const TEEGLeadList& leads) {
 }
 
 std::int64_t EEGListingSample(int row, int step, int startSample) {
-    const std::int64_t wide = static_cast<std::int64_t>(row) * step + startSample;
-    return static_cast<std::int32_t>(wide);  // modular since C++20
+    return static_cast<std::int64_t>(row) * step + startSample;
 }
 
 void WriteEEGVectors(TEEGBinArray& eeg, const TParamGrid& params, TLogSink& log,
@@ -130,9 +129,16 @@ std::string MatrixRowLine(const TArray1D& row) {
 }
 
 void WriteDistanceMatrix(const TBrainMap& map, TLogSink& log, const TBetweenLines& between) {
-    const TArray2D dists = map.GetDists();
-    for (const TArray1D& row : dists)
-        if (!AddLine(log, MatrixRowLine(row), between)) return;
+    std::vector<std::string> batch;
+    batch.reserve(kDistanceBatchRows);
+    for (int first = 0; first < map.Count(); first += kDistanceBatchRows) {
+        batch.clear();
+        const int end = std::min(first + kDistanceBatchRows, map.Count());
+        for (int row = first; row < end; ++row)
+            batch.push_back(MatrixRowLine(map.GetDistRow(row)));
+        log.AddLines(batch);
+        if (between && between()) return;
+    }
 }
 
 void WriteLeadField(const TVEXAMap& model, TLogSink& log, const TBetweenLines& between) {

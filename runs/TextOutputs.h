@@ -21,8 +21,9 @@ class TLogSink;
 class TParamGrid;
 class TVEXAMap;
 
-// Called after each line of a listing, so the window can show what is written so far and stay
-// responsive; true ends the listing there (a stop request).
+// Called after each line of a listing (after each batch of lines of the distance matrix), so the
+// window can show what is written so far and stay responsive; true ends the listing there (a
+// stop request).
 using TBetweenLines = std::function<bool()>;
 
 // The current model, never empty; Error "VEXA not Created" when there is none.
@@ -33,8 +34,8 @@ TEEGBinArray& OpenRecordingsOrError(TAppState& state);
 // ---- GetEEG
 // The name of every used lead, each followed by ";" (empty when no lead is used).
 std::string EEGHeaderLine(const TEEGLeadList& leads);
-// Row `row` of the listing reads this sample: row x step + startSample, worked out in 32 bits
-// (wrapping as the recordings' index arithmetic always has) and widened.
+// Row `row` of the listing reads this sample: row x step + startSample, worked out in 64 bits
+// as the learning run does, so large grid values never wrap round to another sample.
 std::int64_t EEGListingSample(int row, int step, int startSample);
 // The header line, then (grid StartSample, StepEEG, L_EEG read after it) L_EEG lines of the
 // smoothed vectors at the rows' samples with half-window StepEEG div 2. A grid value that does
@@ -53,7 +54,9 @@ std::string PotentialsLine(const TLeadsMap& leads);
 // ---- Distance matrix
 // Every entry in the general format followed by ";".
 std::string MatrixRowLine(const TArray1D& row);
-// One line per voxel: its distances to every voxel, in voxel order.
+// One line per voxel: its distances to every voxel, in voxel order. The rows are worked out and
+// added kDistanceBatchRows at a time (some 300 kB of text), each batch followed by `between`.
+inline constexpr int kDistanceBatchRows = 8;
 void WriteDistanceMatrix(const TBrainMap& map, TLogSink& log, const TBetweenLines& between = {});
 
 // ---- Lead field

@@ -165,9 +165,11 @@ void TVEXACreate::FormShow() {
         for (const std::string_view name : ElectrodeNames)
             AddLeadItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
-    // The enabled states stay as the last pick of a centre kind left them.
     cbClusterCount->setCurrentIndex(0);
     seCenterCount->setValue(kInitialCount);
+    // The count and its enabled states are those of the centre kind shown, the first time too,
+    // when no kind has been picked yet.
+    cbCentersSelect();
 }
 
 void TVEXACreate::cbCentersSelect() {

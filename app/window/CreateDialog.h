@@ -2,7 +2,7 @@
 // inverse type and its electrodes. "Создать" builds the model, makes it the current one and
 // draws it on the main window's brain image. The dialog lives as long as the window and keeps
 // the selections of its lists from one showing to the next; each showing lists the leads anew,
-// all unticked.
+// all unticked, and sets the count and its controls as the centre kind shown gives them.
 #pragma once
 
 #include <QComboBox>

@@ -11,8 +11,10 @@ namespace {
 // positions; it scrolls when the splitters make it smaller than this.
 // The space the controls need, and a margin beyond the rightmost and lowest of them.
 constexpr int kWorkAreaMargin = 4;
-// Where the picked voxel's Brodmann area may reach: below the grid buttons.
+// Where the picked voxel's structure and Brodmann area may reach: below the grid buttons.
 constexpr int kLabelsRight = 666;
+// The Brodmann area's caption, below where the structure's name starts.
+constexpr int kAreaCaptionX = 398;
 constexpr int kBottomPanelHeight = 166;
 constexpr int kLeadListWidth = 98;
 constexpr int kLogWidth = 590;
@@ -119,10 +121,12 @@ void TVEXAForm::CreateControls() {
     cbRepainting->setAutoFillBackground(true);
     Label4 = Label(work, "Label4", "Lobe:", {199, 484});
     Label5 = Label(work, "Label5", "Structure:", {343, 484});
-    Label6 = Label(work, "Label6", "Brodman Area", {559, 484});
     Label1 = ValueLabel(work, "Label1", "<>", Label4, {232, 484}, Label5->x());
-    Label2 = ValueLabel(work, "Label2", "<>", Label5, {398, 484}, Label6->x());
-    Label3 = ValueLabel(work, "Label3", "<>", Label6, {631, 484}, kLabelsRight);
+    Label2 = ValueLabel(work, "Label2", "<>", Label5, {398, 484}, kLabelsRight);
+    // Beside the structure there is no room left for the longest area names ("Brodmann_area_10"
+    // and the like) before the grid buttons: the area goes on the coordinates' line, after them.
+    Label6 = Label(work, "Label6", "Brodman Area", {kAreaCaptionX, 502});
+    Label3 = ValueLabel(work, "Label3", "<>", Label6, {kAreaCaptionX, 502}, kLabelsRight);
     Label8 = Label(work, "Label8", "X:", {198, 502});
     Label10 = Label(work, "Label10", "Y:", {257, 502});
     Label12 = Label(work, "Label12", "Z:", {310, 502});

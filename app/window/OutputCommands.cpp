@@ -4,10 +4,12 @@
 // The distance matrix is some 90 MB of text, so a listing lets window events run between its
 // lines (at most every 20 ms: each pass costs the pane a relayout of its visible lines, so
 // passing after every line made the listing twenty times slower): the pane shows the listing
-// as it grows and the window stays usable. Meanwhile the listing counts as a run, so nothing can
-// replace or free what it reads, no run starts and StopLearn ends it. Clicked while a run is
-// paused in its yield, a listing writes at once instead, as the run it interrupts stays put.
-// Nothing of this file writes into a listing that is under way.
+// as it grows and the window stays usable. The distance matrix passes after every batch of its
+// rows instead: the pane takes a row of it (38 kB of text) some ten times slower than the row is
+// made, so 20 ms of rows kept the window waiting a quarter of a second on each pass. Meanwhile the
+// listing counts as a run, so nothing can replace or free what it reads, no run starts and
+// StopLearn ends it. Clicked while a run is paused in its yield, a listing writes at once instead,
+// as the run it interrupts stays put. Nothing of this file writes into a listing that is under way.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -20,6 +22,7 @@ namespace vexa {
 namespace {
 
 constexpr qint64 kEventsIntervalMs = 20;
+constexpr qint64 kEveryBatch = 0;
 
 constexpr std::string_view kGetEEG = "GetEEG";
 constexpr std::string_view kDists = "Матрица расстояний";
@@ -32,7 +35,8 @@ void CheckNoListing(const TAppState& state, std::string_view command) {
 }
 
 void WriteListing(TAppState& state, std::string_view name,
-                  const std::function<void(const TBetweenLines&)>& write) {
+                  const std::function<void(const TBetweenLines&)>& write,
+                  qint64 eventsIntervalMs = kEventsIntervalMs) {
     CheckNoListing(state, name);
     if (state.RunActive()) {
         write({});
@@ -43,7 +47,7 @@ void WriteListing(TAppState& state, std::string_view name,
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     write([&] {
-        if (sinceEvents.elapsed() >= kEventsIntervalMs) {
+        if (sinceEvents.elapsed() >= eventsIntervalMs) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
         }
@@ -67,9 +71,12 @@ void TVEXAForm::btGetVectorEEGClick() {
 
 void TVEXAForm::btDistsClick() {
     const std::shared_ptr<TVEXAMap> model = CurrentModelOrError(state_);
-    WriteListing(state_, kDists, [&](const TBetweenLines& between) {
-        WriteDistanceMatrix(model->BrainMap(), *log_, between);
-    });
+    WriteListing(
+        state_, kDists,
+        [&](const TBetweenLines& between) {
+            WriteDistanceMatrix(model->BrainMap(), *log_, between);
+        },
+        kEveryBatch);
 }
 
 void TVEXAForm::btGetResistClick() {

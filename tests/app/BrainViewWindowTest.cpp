@@ -5,13 +5,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "app/window/MainWindow.h"
 #include "brain/VEXAMap.h"
 #include "numerics/Random.h"
 #include "runs/BrainViewCommands.h"
+#include "runs/TextOutputs.h"
 #include "support/TempDir.h"
 
 namespace vexa {
@@ -210,6 +214,35 @@ TEST_F(BrainViewWindowTest, TheDistanceListingCountsAsARunAndStops) {
     EXPECT_TRUE(messages[0].startsWith(
         "\"Add New VEXAMap\" cannot be used while \"Матрица расстояний\" is running"));
     EXPECT_TRUE(messages[1].startsWith("\"Матрица сопротивлений\" cannot be used while"));
+}
+
+// The distance rows reach the pane a batch at a time, from the first batch on, with the
+// window's events served after each: a pass never waits for more rows than one batch.
+TEST_F(BrainViewWindowTest, TheDistanceListingLetsEventsRunAfterEveryBatchOfRows) {
+    CreateModel();
+    const QTextDocument* pane = form.Memo1->document();
+    // Posted again from each pass, so it runs once in every pass of the events.
+    std::vector<int> seen;
+    std::function<void()> probe = [&] {
+        seen.push_back(pane->blockCount());
+        if (seen.size() == 12)
+            form.btStopLearn->click();
+        else
+            QMetaObject::invokeMethod(&form, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&form, probe, Qt::QueuedConnection);
+    form.btDists->click();
+    ASSERT_EQ(seen.size(), 12u);
+    EXPECT_EQ(seen.front(), 1);  // the log's first line
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_LE(seen[i] - seen[i - 1], kDistanceBatchRows) << i;
+    // StopLearn ended it after the batch under way.
+    const std::vector<std::string> lines = form.Log().Lines();
+    ASSERT_LT(lines.size(), 1 + 2394u);
+    EXPECT_EQ((lines.size() - 1) % kDistanceBatchRows, 0u);
+    EXPECT_EQ(lines.back(), MatrixRowLine(Map().GetDistRow(static_cast<int>(lines.size()) - 2)));
+    EXPECT_FALSE(form.State().RunActive());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }
 
 // Inside a run's yield a listing writes at once and leaves the run as it is.

@@ -113,7 +113,7 @@ TEST_F(CreateDialogTest, ControlsHaveTheirNamesCaptionsItemsAndPlaces) {
     EXPECT_EQ(dialog.cbMontage->currentIndex(), -1);
     EXPECT_TRUE(dialog.Label3->wordWrap());
     EXPECT_TRUE(dialog.btCreate->isDefault());
-    // Before the first pick of a centre kind both count controls are enabled.
+    // Until the dialog is first shown both count controls are enabled.
     EXPECT_TRUE(dialog.seCenterCount->isEnabled());
     EXPECT_TRUE(dialog.cbClusterCount->isEnabled());
 }
@@ -137,6 +137,23 @@ TEST_F(CreateDialogTest, ShowingListsTheHundredNamesUntickedAndResetsTheCount) {
     dialog.hide();
     Show();  // a new showing lists the leads anew
     EXPECT_TRUE(TickedTexts().isEmpty());
+}
+
+// Each showing, the first one included, is in the state the centre kind shown gives.
+TEST_F(CreateDialogTest, ShowingSetsTheCountAndControlsOfTheCentreKind) {
+    Show();
+    EXPECT_EQ(dialog.cbCenters->currentIndex(), 4);  // "Custom Clusters": the count is chosen
+    EXPECT_TRUE(dialog.cbClusterCount->isEnabled());
+    EXPECT_EQ(dialog.cbClusterCount->currentIndex(), 0);
+    EXPECT_FALSE(dialog.seCenterCount->isEnabled());
+    EXPECT_EQ(dialog.seCenterCount->value(), 30);
+
+    Pick(dialog.cbCenters, 0);  // "Lobes"
+    dialog.hide();
+    Show();
+    EXPECT_EQ(dialog.seCenterCount->value(), 14);
+    EXPECT_FALSE(dialog.seCenterCount->isEnabled());
+    EXPECT_FALSE(dialog.cbClusterCount->isEnabled());
 }
 
 TEST_F(CreateDialogTest, CentreKindsSetTheCountAndTheEnabledStates) {

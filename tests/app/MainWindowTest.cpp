@@ -10,9 +10,13 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <span>
+#include <string_view>
 
 #include "app/ProgramSetup.h"
+#include "brain/BrainAtlas.h"
 #include "numerics/Error.h"
 #include "support/TempDir.h"
 
@@ -110,6 +114,37 @@ TEST_F(MainWindowTest, EveryControlHasItsNameCaptionStateAndPlace) {
             EXPECT_EQ(label->text(), expected);
         else
             ADD_FAILURE() << "no caption to compare";
+    }
+}
+
+// The picked voxel's names fit their labels whole in the window's font, whichever voxel is
+// picked, and no label of the picture's lines lies over another control.
+TEST_F(MainWindowTest, VoxelLabelsHaveRoomForTheLongestAtlasNames) {
+    struct Case {
+        QLabel* Label;
+        std::span<const std::string_view> Names;
+    };
+    const Case cases[] = {
+        {form.Label1, LobeNames}, {form.Label2, StructureNames}, {form.Label3, BrodmanAreaNames}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label->objectName().toStdString());
+        int widest = 0;
+        for (const std::string_view name : c.Names)
+            widest = std::max(widest, c.Label->fontMetrics().horizontalAdvance(QString::fromUtf8(
+                                          name.data(), static_cast<qsizetype>(name.size()))));
+        EXPECT_GE(c.Label->contentsRect().width(), widest);
+    }
+
+    const QWidget* work = form.Label1->parentWidget();
+    for (QLabel* label :
+         {form.Label4, form.Label1, form.Label5, form.Label2, form.Label6, form.Label3, form.Label8,
+          form.LbX, form.Label10, form.LbY, form.Label12, form.LbZ}) {
+        for (const QWidget* other : work->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == label) continue;
+            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                << label->objectName().toStdString() << " over "
+                << other->objectName().toStdString();
+        }
     }
 }
 

@@ -257,21 +257,82 @@ TEST_F(VEXAMapFileTest, AFaultyOrMismatchedFileLeavesTheModelAsItWas) {
 }
 
 TEST_F(VEXAMapFileTest, ANetworkOnlyDocumentChangesOnlyTheNetwork) {
-    auto source = Make({TLeads::Fp1, TLeads::Cz}, ctStructure, 0, kLinear);
+    auto source = Make({TLeads::F3, TLeads::F4, TLeads::O1, TLeads::O2}, ctBrArea, 0, kLinear);
+    source->InitCenterWeights(0.7);
     const std::string path =
         Edited(Save(*source), [](pugi::xml_node root) { root.remove_attribute("NameVEXA"); });
 
-    auto model = Make(kFourSites, ctLobe, 0, kPerceptron);
+    auto model = Make(kFourSites, ctBrArea, 0, kLinear);
     const test::ModelState before = StateOf(*model);
     model->LoadFromXML(path);
     EXPECT_EQ(test::WeightsByLayer(*model), test::WeightsByLayer(*source));
     EXPECT_EQ(model->Leads().Sites(), before.Sites);
-    EXPECT_EQ(model->CenterType(), ctLobe);
+    EXPECT_EQ(model->CenterType(), ctBrArea);
     EXPECT_EQ(test::Rows(model->Centers()), before.Centres);
     EXPECT_EQ(model->NumChan(), 4);
-    EXPECT_EQ(model->NumCenters(), 14);
+    EXPECT_EQ(model->NumCenters(), 88);
 
     ExpectError([&] { TVEXAMap::FromXMLFile(path); }, {path, "no brain model"});
+}
+
+// A network alone (a stream file, or a document without the model's part) keeps the model's
+// variant, leads and centres, so it must fit them; one of another shape is refused, naming the
+// file and what differs, and the model goes on as it was.
+TEST_F(VEXAMapFileTest, ANetworkAloneOfAnotherShapeIsRefused) {
+    struct Case {
+        const char* Name;
+        TArrayLeads Sites;
+        TCenterType Kind;
+        int Count;
+        bool Linear;
+        std::string Message;
+    };
+    const TArrayLeads fiveSites{TLeads::F3, TLeads::F4, TLeads::Cz, TLeads::O1, TLeads::O2};
+    const std::vector<Case> cases = {
+        {"five leads", fiveSites, ctLobe, 0, kPerceptron,
+         "the electrode layers have 5 and 5 cells, but the model has 4 leads"},
+        {"other centres", kFourSites, ctCluster, 30, kPerceptron,
+         "the centre layers have 30 and 30 cells, but the model has 14 centres"},
+        {"the linear variant", kFourSites, ctLobe, 0, kLinear,
+         "the network has 5 layers, but the model is of the perceptron variant (6 layers)"},
+    };
+
+    auto model = Make(kFourSites, ctLobe, 0, kPerceptron);
+    model->InitCenterWeights(0.7);
+    model->Activate(test::Input(4));
+    const test::ModelState before = StateOf(*model);
+    const auto expectRefused = [&](const std::string& path, const std::string& message) {
+        const bool stream = path.ends_with(".net");
+        ExpectError([&] { stream ? model->LoadFromStreamFile(path) : model->LoadFromXML(path); },
+                    {path, message});
+        EXPECT_TRUE(StateOf(*model) == before);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto source = Make(c.Sites, c.Kind, c.Count, c.Linear);
+        const std::string net = dir.File("source.net");
+        source->SaveToStreamFile(net);
+        expectRefused(net, c.Message);
+        expectRefused(
+            Edited(Save(*source), [](pugi::xml_node r) { r.remove_attribute("NameVEXA"); }),
+            c.Message);
+    }
+
+    TNeuronalNet twoLayers;
+    twoLayers.AddLayer(TLayerType::InputL);
+    twoLayers.AddLayer(TLayerType::OutputL);
+    const std::string net = dir.File("two.net");
+    twoLayers.SaveToStreamFile(net);
+    expectRefused(net, "the network has 2 layers");
+    twoLayers.SaveToXML(dir.File("two.xml"));
+    expectRefused(dir.File("two.xml"), "the network has 2 layers");
+
+    // What reads the network by the model's counts still works.
+    model->StepContext();
+    EXPECT_EQ(model->GetResistanceMatrix().size(), 14u);
+    EXPECT_EQ(model->GetWeights().size(), 14u * 14u);
+    model->SaveToXML(dir.File("again.xml"));
+    EXPECT_EQ(TVEXAMap::FromXMLFile(dir.File("again.xml"))->Leads().Sites(), kFourSites);
 }
 
 TEST_F(VEXAMapFileTest, LoadingKeepsTheBrainMapAndItsDrawingState) {
@@ -296,23 +357,24 @@ TEST_F(VEXAMapFileTest, LoadingKeepsTheBrainMapAndItsDrawingState) {
 
 TEST_F(VEXAMapFileTest, AStreamFileReplacesOnlyTheNetworkPart) {
     auto source =
-        Make({TLeads::F3, TLeads::F4, TLeads::Cz, TLeads::O1, TLeads::O2}, ctStructure, 0, kLinear);
+        Make({TLeads::F3, TLeads::F4, TLeads::O1, TLeads::O2}, ctStructure, 0, kPerceptron);
+    source->InitCenterWeights(0.7);
     const std::string path = dir.File("model.net");
     source->SaveToStreamFile(path);
 
-    auto model = Make(kFourSites, ctLobe, 0, kPerceptron);
+    auto model = Make(kFourSites, ctStructure, 0, kPerceptron);
     const test::ModelState before = StateOf(*model);
     const TBrainCentersList* centres = &model->Centers();
     const TLeadsMap* leads = &model->Leads();
     model->LoadFromStreamFile(path);
-    EXPECT_EQ(model->LayerCount(), 5);
+    EXPECT_EQ(model->LayerCount(), 6);
     EXPECT_EQ(test::WeightsByLayer(*model), test::WeightsByLayer(*source));
     EXPECT_EQ(&model->Centers(), centres);
     EXPECT_EQ(&model->Leads(), leads);
     EXPECT_EQ(&model->BrainMap(), before.Map);
     EXPECT_EQ(model->Leads().Sites(), before.Sites);
     EXPECT_EQ(test::Rows(model->Centers()), before.Centres);
-    EXPECT_EQ(model->CenterType(), ctLobe);
+    EXPECT_EQ(model->CenterType(), ctStructure);
 }
 
 }  // namespace

@@ -183,18 +183,25 @@ TEST_F(VEXAMapTest, SetMontageRenumbersTheLeadsAndInstallsTheirLeadField) {
         }
     }
 
-    // Another number of electrodes: the leads change, the network and its lead field do not.
+    // The network has a cell per lead: another number of electrodes is refused, and the model
+    // still saves a file that loads back.
     const TArray2D field = model->GetResistanceMatrix();
-    model->SetMontage(TArrayLeads{TLeads::Cz, TLeads::Pz});
-    EXPECT_EQ(model->Leads().Count(), 2);
-    EXPECT_EQ(model->NumChan(), 4);
-    EXPECT_EQ(model->GetResistanceMatrix(), field);
+    for (const TArrayLeads& sites :
+         {TArrayLeads{TLeads::Cz, TLeads::Pz},
+          TArrayLeads{TLeads::Cz, TLeads::Pz, TLeads::O1, TLeads::O2, TLeads::Fz}}) {
+        ExpectError([&] { model->SetMontage(sites); },
+                    {"montage of " + std::to_string(sites.size()) + " electrodes", "4 leads"});
+        EXPECT_EQ(model->Leads().Sites(), other);
+        EXPECT_EQ(model->GetResistanceMatrix(), field);
+    }
+    model->SaveToXML(dir.File("montage.xml"));
+    EXPECT_EQ(TVEXAMap::FromXMLFile(dir.File("montage.xml"))->Leads().Sites(), other);
 
     // A site that does not exist changes nothing.
-    model->SetMontage(other);
     ExpectError(
         [&] {
-            model->SetMontage(TArrayLeads{TLeads::Cz, static_cast<TLeads>(120)});
+            model->SetMontage(
+                TArrayLeads{TLeads::Cz, TLeads::Pz, TLeads::O1, static_cast<TLeads>(120)});
         },
         {"120"});
     EXPECT_EQ(model->Leads().Sites(), other);

@@ -132,6 +132,26 @@ TEST_F(ModelFilesTest, WithAModelFilesLoadIntoItAndItsDrawingStaysBound) {
               "Extention not detected");
 }
 
+// "OpenVEXA" of a network that does not fit the current model (another variant here) is
+// refused, naming the file, and the model goes on with its own network.
+TEST_F(ModelFilesTest, ANetworkFileOfAnotherShapeLeavesTheModelAsItWas) {
+    SaveModelFile(*test::SmallModel(kPerceptron, dir), dir.File("other.net"));
+    state.VEXAMap = test::SmallModel(kLinear, dir);
+    const TVEXAMap* current = state.VEXAMap.get();
+    const std::vector<double> before = LayerWeights(current->CentersT1());
+    const std::string message =
+        MessageOf([&] { OpenModelFile(state, dir.File("other.net"), nullptr, 128, nullptr); });
+    EXPECT_NE(message.find(dir.File("other.net")), std::string::npos) << message;
+    EXPECT_NE(message.find("6 layers, but the model is of the linear variant"), std::string::npos)
+        << message;
+    EXPECT_EQ(state.VEXAMap.get(), current);
+    EXPECT_EQ(current->LayerCount(), 5);
+    EXPECT_EQ(LayerWeights(current->CentersT1()), before);
+    TMemoryLog log;
+    StepModel(*state.VEXAMap, log);
+    EXPECT_EQ(log.Count(), 1u);
+}
+
 TEST_F(ModelFilesTest, SaveWritesTheNetworkOrTheWholeModelByExtension) {
     const auto model = test::SmallModel(kLinear, dir);
     SaveModelFile(*model, dir.File("m.net"));

@@ -142,14 +142,14 @@ class RecordingLeadsTest : public testing::Test {
     TAppState state;
 };
 
-TEST_F(RecordingLeadsTest, TicksBecomeUsedFlagsAndTheLeadsSitesTheElectrodes) {
+TEST_F(RecordingLeadsTest, TheTickedLeadsSitesAreTheElectrodes) {
     Leads()[0].SetUsed(true);  // used before, not ticked now
     const TArrayLeads sites = BuildElectrodeList(Ticks(7, {1, 4, 5, 6}), state.EEGArr.get());
     // Two channels on one electrode stay two electrodes; an unknown name is Unq.
     EXPECT_EQ(sites, (TArrayLeads{TLeads::Fp2, TLeads::Cz, TLeads::Unq, TLeads::Cz}));
-    for (std::size_t i = 0; i < 7; ++i)
-        EXPECT_EQ(Leads()[i].Used(), i == 1 || i >= 4) << i;
-    EXPECT_EQ(Leads().UsedCount(), 4);
+    // The flags are the model's to change, once it is built.
+    EXPECT_EQ(Leads().UsedCount(), 1);
+    EXPECT_TRUE(Leads()[0].Used());
 }
 
 TEST_F(RecordingLeadsTest, ARefusedListChangesNoFlagAndAListOfAnotherLengthIsRefused) {
@@ -166,23 +166,51 @@ TEST_F(RecordingLeadsTest, ARefusedListChangesNoFlagAndAListOfAnotherLengthIsRef
     EXPECT_TRUE(Leads()[0].Used());
 }
 
-TEST_F(RecordingLeadsTest, TheModelTakesTheRecordingsLeadsAndTooFewCentresLeaveTheFlagsSet) {
+// The Used flags choose the channels a model is given, so they change only with the model: a
+// refused creation leaves them on the current model's channels.
+TEST_F(RecordingLeadsTest, TheModelTakesTheRecordingsLeadsAndARefusedOneLeavesTheFlags) {
     TCreateChoices choices;
     choices.Checked = Ticks(7, {0, 1, 2, 3});
     choices.CenterItem = 0;
-    choices.CenterCount = 3;
-    EXPECT_EQ(MessageOf([&] { CreateVEXAMap(state, choices, nullptr, 128, nullptr); }),
-              "Слишком мало центров");
-    EXPECT_FALSE(state.VEXAMap);
-    EXPECT_EQ(Leads().UsedCount(), 4);
+    CreateVEXAMap(state, choices, nullptr, 128, nullptr);
+    const std::shared_ptr<TVEXAMap> current = state.VEXAMap;
+    ASSERT_TRUE(current);
+
+    struct Refused {
+        const char* Name;
+        int CenterItem;
+        int CenterCount;
+        std::string Message;
+    };
+    const Refused refused[] = {
+        {"too few centres", 0, 3, "Слишком мало центров"},
+        {"no partition of 31 clusters", 4, 31, "30, 39 or 55"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.Name);
+        choices.Checked = Ticks(7, {2, 4, 5, 6});
+        choices.CenterItem = r.CenterItem;
+        choices.CenterCount = r.CenterCount;
+        EXPECT_NE(MessageOf([&] {
+                      CreateVEXAMap(state, choices, nullptr, 128, nullptr);
+                  }).find(r.Message),
+                  std::string::npos);
+        EXPECT_EQ(state.VEXAMap, current);
+        for (std::size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(Leads()[i].Used(), i < 4) << i;
+    }
 
     choices.Checked = Ticks(7, {0, 2, 3, 4, 6});
+    choices.CenterItem = 0;
     choices.CenterCount = 30;
     CreateVEXAMap(state, choices, nullptr, 128, nullptr);
-    ASSERT_TRUE(state.VEXAMap);
+    ASSERT_NE(state.VEXAMap, current);
     EXPECT_EQ(state.VEXAMap->Leads().Sites(),
               (TArrayLeads{TLeads::Fp1, TLeads::F3, TLeads::F4, TLeads::Cz, TLeads::Cz}));
     EXPECT_EQ(state.VEXAMap->NumChan(), 5);
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(Leads()[i].Used(), i == 0 || i == 2 || i == 3 || i == 4 || i == 6) << i;
+    EXPECT_EQ(Leads().UsedCount(), 5);
 }
 
 class CreateModelTest : public testing::Test {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "brain/ModelFixture.h"
 #include "eeg/EEGBinArray.h"
@@ -162,12 +165,34 @@ TEST(TextOutputsTest, DistanceMatrixHasALinePerVoxelWithEveryDistance) {
     }
 }
 
+// The rows are made and added a batch at a time, the window asked after each batch; the text is
+// that of the whole matrix, row by row (here at the edges of batches).
+TEST(TextOutputsTest, DistanceRowsComeInBatchesWithTheWindowAskedBetween) {
+    ScopedDecimalSeparator comma(',');
+    const TBrainMap map;
+    const TArray2D dists = map.GetDists();
+    TMemoryLog log;
+    std::vector<std::size_t> asked;
+    WriteDistanceMatrix(map, log, [&] {
+        asked.push_back(log.Count());
+        return false;
+    });
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), dists.size());
+    for (const std::size_t row : {0, 7, 8, 9, 1200, 2391, 2392, 2393})
+        EXPECT_EQ(lines[row], MatrixRowLine(dists[row])) << row;
+    ASSERT_EQ(asked.size(), (dists.size() + kDistanceBatchRows - 1) / kDistanceBatchRows);
+    for (std::size_t i = 0; i + 1 < asked.size(); ++i)
+        EXPECT_EQ(asked[i], (i + 1) * kDistanceBatchRows);
+    EXPECT_EQ(asked.back(), dists.size());
+}
+
 TEST(TextOutputsTest, AListingEndsWhenTheWindowAsksItToStop) {
     const TBrainMap map;
     TMemoryLog log;
     int calls = 0;
     WriteDistanceMatrix(map, log, [&] { return ++calls == 3; });
-    EXPECT_EQ(log.Count(), 3u);
+    EXPECT_EQ(log.Count(), 3u * kDistanceBatchRows);
     EXPECT_EQ(calls, 3);
 }
 
@@ -256,11 +281,24 @@ TEST_F(EEGListing, FailuresLeaveTheLinesBeforeThem) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Fp1_A1;"});
 }
 
-TEST(TextOutputsTest, ListingSamplesAreWorkedOutIn32Bits) {
+TEST(TextOutputsTest, ListingSamplesAreWorkedOutIn64Bits) {
     EXPECT_EQ(EEGListingSample(0, 1, 1000), 1000);
     EXPECT_EQ(EEGListingSample(299, 1, 1000), 1299);
     EXPECT_EQ(EEGListingSample(4, -3, 10), -2);
-    EXPECT_EQ(EEGListingSample(2, 1 << 30, 0), -(std::int64_t{1} << 31));
+    EXPECT_EQ(EEGListingSample(2, 1 << 30, 0), std::int64_t{1} << 31);
+    EXPECT_EQ(EEGListingSample(2048, 1 << 20, INT32_MAX), INT32_MAX + (std::int64_t{1} << 31));
+}
+
+// Rows far beyond the recordings stay beyond them: worked out in 32 bits, the row at 2^31 samples
+// past the start wrapped round to sample -1, whose smoothing window reaches the recording.
+TEST_F(EEGListing, LargeGridValuesNeverWrapRoundIntoTheRecording) {
+    UseLeads({0});
+    SetGrid("2147483647", "1048576", "2049");  // half-window 2^19
+    WriteEEGVectors(*eeg, params, log);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1 + 2049u);
+    for (std::size_t row = 0; row < 2049; ++row)
+        ASSERT_EQ(lines[1 + row], "0") << row;
 }
 
 }  // namespace
