@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace vexa::kernels {
@@ -21,6 +22,14 @@ inline std::uint64_t NonFiniteFlag(double x) {
 
 inline bool AnyNonFinite(std::uint64_t flags) {
     return (flags >> 63) != 0;
+}
+
+// True when none of the n values is an infinity or a NaN.
+inline bool AllFinite(const double* x, std::size_t n) {
+    std::uint64_t flags = 0;
+    for (std::size_t t = 0; t < n; ++t)
+        flags |= NonFiniteFlag(x[t]);
+    return !AnyNonFinite(flags);
 }
 
 // Doubles per cache line: the loops below touch memory ahead one line per this many elements.
