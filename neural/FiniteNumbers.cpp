@@ -102,9 +102,11 @@ void CheckConnectionNumbers(const TNeuron& Cell, const std::string& SourceName) 
     };
     const std::pair<const char*, std::span<const double>> columns[] = {
         {"Weight", list.Weights()}, {"MomentW", list.MomentWs()}, {"DeltaW", list.DeltaWs()}};
-    for (const auto& [name, values] : columns)
+    for (const auto& column : columns) {
+        const char* name = column.first;
         CheckRow(
-            values, SourceName, [name](std::size_t) { return std::string(name); }, place);
+            column.second, SourceName, [name](std::size_t) { return std::string(name); }, place);
+    }
 }
 
 }  // namespace vexa
