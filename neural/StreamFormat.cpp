@@ -56,9 +56,8 @@ class ByteWriter {
     std::string& out_;
 };
 
-template <class T>
-void WriteParameters(ByteWriter& w, const T& x) {
-    for (const double v : ParameterValues(x))
+void WriteParameters(ByteWriter& w, const TParameterValues& values) {
+    for (const double v : values)
         w.Double(v);
 }
 
@@ -69,7 +68,7 @@ void WriteCell(ByteWriter& w, const TNeuron& cell,
     w.Ordinal(cell.ActivationFunction());
     for (const double v : {cell.S(), cell.StoredActivation(), cell.Derivate(), cell.ContextAct()})
         w.Double(v);
-    WriteParameters(w, cell);
+    WriteParameters(w, ParameterValues(cell));
     w.Integer(cell.LastNumTrain());
     w.Count(cell.Sigmas().size());
     for (const double sigma : cell.Sigmas())
@@ -86,7 +85,7 @@ void WriteLayer(ByteWriter& w, const TLayer& layer,
     w.Integer(layer.NumLayer());
     w.Ordinal(layer.ActivationFunction());
     w.Integer(layer.LastNumTrain());
-    WriteParameters(w, layer);
+    WriteParameters(w, ParameterValues(layer));
     w.Integer(layer.NumSubNet());
     w.Double(layer.InWeight());
     w.Count(layer.InputLayers().size());
@@ -323,7 +322,7 @@ void WriteNetStream(const TNeuronalNet& Net, std::string& Out) {
     ByteWriter w(Out);
     w.Name(Net.Name());
     w.Ordinal(Net.ActivationFunction());
-    WriteParameters(w, Net);
+    WriteParameters(w, ParameterValues(Net));
     w.Count(static_cast<std::size_t>(Net.LayerCount()));
     w.Count(static_cast<std::size_t>(Net.SubnetCount()));
 
@@ -335,7 +334,7 @@ void WriteNetStream(const TNeuronalNet& Net, std::string& Out) {
         WriteLayer(w, *layer, subnetIndex);
     for (const auto& subnet : Net.Subnets()) {
         w.Name(subnet->Name());
-        WriteParameters(w, *subnet);
+        WriteParameters(w, ParameterValues(*subnet));
         w.Integer(subnetIndex.at(subnet.get()));
     }
     for (const auto& layer : Net.Layers())
