@@ -155,6 +155,14 @@ TNeuron& TBrainCenter::NeuronT1() const {
     return LayerT1(*fOwner).Neuron(fNum);
 }
 
+void TBrainCenter::SetNeuronT0(TNeuron& Value) {
+    LayerT0(*fOwner).SetNeuron(fNum, Value);
+}
+
+void TBrainCenter::SetNeuronT1(TNeuron& Value) {
+    LayerT1(*fOwner).SetNeuron(fNum, Value);
+}
+
 void TBrainCenter::Draw() {
     double value = 0;
     switch (fDrawingType) {

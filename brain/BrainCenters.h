@@ -86,9 +86,12 @@ class TBrainCenter {
     TVoxel& operator[](int Index) const { return *fVoxels[static_cast<std::size_t>(Index)]; }
     std::span<TVoxel* const> Voxels() const { return fVoxels; }
 
-    // The centre's cell in Centers T0 / Centers T1 of the model.
+    // The centre's cell in Centers T0 / Centers T1 of the model; it is replaced by a cell that
+    // layer's NewNeuron made (TVEXA::SetCenterIn / SetCenter at Num).
     TNeuron& NeuronT0() const;
     TNeuron& NeuronT1() const;
+    void SetNeuronT0(TNeuron& Value);
+    void SetNeuronT1(TNeuron& Value);
 
     // Every member voxel takes the value the drawing type selects (the activation or error of
     // the centre's cell at T0 or T1) and, while the map repaints, is redrawn.

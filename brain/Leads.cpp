@@ -46,6 +46,15 @@ TNeuron& TLead::GetOutput() const {
     return Model(*fOwner).ElectrodesT1().Neuron(fNum);
 }
 
+void TLead::SetInput(TNeuron& Value) {
+    if (Value.CellType() != TCellType::clInput) throw Error("The cell is not an input cell");
+    Model(*fOwner).ElectrodesT0().SetNeuron(fNum, Value);
+}
+
+void TLead::SetOutput(TNeuron& Value) {
+    Model(*fOwner).SetPredicted(fNum, Value);
+}
+
 float TLead::InputValue() const {
     return static_cast<float>(GetInput().RawValue());
 }
@@ -85,11 +94,29 @@ TArrayLeads TLeadsMap::Sites() const {
     return sites;
 }
 
-TLead& TLeadsMap::AddLead(TLeads Lead) {
+std::unique_ptr<TLead> TLeadsMap::NewLead(TLeads Lead) {
     if (Ord(Lead) < 0 || Ord(Lead) >= kLeadCount)
         throw Error("No electrode site has the ordinal " + std::to_string(Ord(Lead)));
-    fLeads.push_back(std::make_unique<TLead>(TLead::CreateKey(), *this, Lead, Count()));
+    return std::make_unique<TLead>(TLead::CreateKey(), *this, Lead, -1);
+}
+
+TLead& TLeadsMap::AddLead(TLeads Lead) {
+    std::unique_ptr<TLead> lead = NewLead(Lead);
+    lead->fNum = Count();
+    fLeads.push_back(std::move(lead));
     return *fLeads.back();
+}
+
+void TLeadsMap::SetLead(TLeads Index, std::unique_ptr<TLead> Lead) {
+    if (Lead == nullptr) throw Error("No lead to set");
+    if (Lead->fOwner != this) throw Error("The lead was made for the leads of another model");
+    const TLeads site = Lead->Lead();
+    for (std::size_t i = fLeads.size(); i-- > 0;) {
+        if (fLeads[i]->Lead() != Index) continue;
+        std::unique_ptr<TLead> taking = Lead != nullptr ? std::move(Lead) : NewLead(site);
+        taking->fNum = static_cast<int>(i);
+        fLeads[i] = std::move(taking);
+    }
 }
 
 void TLeadsMap::LoadList(std::span<const TLeads> LeadList) {
@@ -103,6 +130,13 @@ TLead* TLeadsMap::GetLead(TLeads Lead) const {
     for (const auto& lead : fLeads)
         if (lead->Lead() == Lead) found = lead.get();
     return found;
+}
+
+TLeadSet TLeadsMap::LeadList() const {
+    TLeadSet sites;
+    for (const auto& lead : fLeads)
+        sites.set(static_cast<std::size_t>(Ord(lead->Lead())));
+    return sites;
 }
 
 float TLeadsMap::Input(TLeads Lead) const {

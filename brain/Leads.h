@@ -3,6 +3,7 @@
 // field and the index of its value in every input, target and prediction vector.
 #pragma once
 
+#include <bitset>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace vexa {
 class TLeadsMap;
 class TNeuron;
 class TVEXAMap;
+
+// A set of electrode sites, bit n standing for the site of ordinal n.
+using TLeadSet = std::bitset<kLeadCount>;
 
 class TLead {
   public:
@@ -30,7 +34,7 @@ class TLead {
 
     TLeads Lead() const { return fLead; }
     TLeadsMap& Owner() const { return *fOwner; }
-    // The position the lead was added at.
+    // The position the lead was added at (-1 before it has one).
     int Num() const { return fNum; }
     // The lead's current position in its list.
     int GetNum() const;
@@ -46,9 +50,13 @@ class TLead {
     double Resist(float X, float Y, float Z) const;
     double Resist(const TVoxelCoord& Coord) const { return Resist(Coord.X, Coord.Y, Coord.Z); }
 
-    // The lead's cells: number Num of Electrodes T0 (input) and of Electrodes T1 (output).
+    // The lead's cells: number Num of Electrodes T0 (input) and of Electrodes T1 (output). A
+    // cell is replaced by an input, respectively output, cell that its layer's NewNeuron made
+    // (TLayer::SetNeuron).
     TNeuron& GetInput() const;
     TNeuron& GetOutput() const;
+    void SetInput(TNeuron& Value);
+    void SetOutput(TNeuron& Value);
 
     // The input cell's raw value: widened on the way in, the cell takes it as its input.
     float InputValue() const;
@@ -60,6 +68,8 @@ class TLead {
     void SetTargetValue(float Value);
 
   private:
+    friend class TLeadsMap;
+
     TLeads fLead;
     TLeadsMap* fOwner;
     int fNum;
@@ -81,14 +91,24 @@ class TLeadsMap {
     // The sites in list order.
     TArrayLeads Sites() const;
 
+    // A lead of the site for this list, not yet in it (Num -1).
+    std::unique_ptr<TLead> NewLead(TLeads Lead);
     // Appends a lead numbered by its position.
     TLead& AddLead(TLeads Lead);
+    // Every slot whose lead stands on the site Index takes a lead like Lead, a lead NewLead of
+    // this list made: the last such slot Lead itself, the others leads of its site. Each takes
+    // the number of its slot, which names its cells; the released leads are freed. Nothing
+    // changes for a site without a lead. The lead field stays as it was (SetMontage computes
+    // it again).
+    void SetLead(TLeads Index, std::unique_ptr<TLead> Lead);
     // AddLead for each site, after the leads already there.
     void LoadList(std::span<const TLeads> LeadList);
     void Clear() { fLeads.clear(); }
 
     // The last lead of the site, or nullptr.
     TLead* GetLead(TLeads Lead) const;
+    // The sites the leads stand on.
+    TLeadSet LeadList() const;
 
     // By site, from the last lead of the site; NaN when the model has no lead there.
     float Input(TLeads Lead) const;

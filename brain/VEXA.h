@@ -38,6 +38,7 @@ inline constexpr const char* kLearnInvLinear =
     "LearnInv is not used when using pseudoinvert matrix!";
 // Followed by "<layer index>:<cell index>".
 inline constexpr const char* kSettingInput = "Error Setting Input coord ";
+inline constexpr const char* kNotOutputCell = "The cell is not an output cell";
 }  // namespace msg
 
 class TVEXA : public TNeuronalNet, public TInverseLearner {
@@ -78,10 +79,18 @@ class TVEXA : public TNeuronalNet, public TInverseLearner {
     TLayer& CentersT1() const { return Layer(fflInvMatr ? 3 : 4); }
     TLayer& ElectrodesT1() const { return Layer(fflInvMatr ? 4 : 5); }
 
-    // Single cells and weights.
+    // Single cells and weights. A cell is replaced by one its layer's NewNeuron made, which takes
+    // the place of the released cell for every reader and subnet (TLayer::SetNeuron); a
+    // prediction by an output cell only.
     TNeuron& Center(int Index) const { return CentersT1().Neuron(Index); }
+    void SetCenter(int Index, TNeuron& Value) { CentersT1().SetNeuron(Index, Value); }
     TNeuron& CenterIn(int Index) const { return CentersT0().Neuron(Index); }
+    void SetCenterIn(int Index, TNeuron& Value) { CentersT0().SetNeuron(Index, Value); }
     TNeuron& Predicted(int Index) const { return ElectrodesT1().Neuron(Index); }
+    void SetPredicted(int Index, TNeuron& Value) {
+        if (Value.CellType() != TCellType::clOutput) throw Error(msg::kNotOutputCell);
+        ElectrodesT1().SetNeuron(Index, Value);
+    }
     // Weight of connection `center` of Electrodes T1 cell `electrode`.
     double Resistance(int electrode, int center) const;
     void SetResistance(int electrode, int center, double Value);

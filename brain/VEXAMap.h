@@ -51,8 +51,11 @@ class TVEXAMap : public TVEXA {
     TBrainCentersList& Centers() const { return *fCenters; }
     TLeadsMap& Leads() const { return *fLeads; }
     TLeadsMap& Electrodes() const { return *fLeads; }
-    // The last lead of the site, or nullptr.
+    // The last lead of the site, or nullptr; replaced as TLeadsMap::SetLead tells.
     TLead* Lead(TLeads Index) const { return fLeads->GetLead(Index); }
+    void SetLead(TLeads Index, std::unique_ptr<TLead> Lead) {
+        fLeads->SetLead(Index, std::move(Lead));
+    }
     TCenterType CenterType() const { return fCenterType; }
 
     // New leads, numbered from 0 in the order given, and the lead field computed again. The

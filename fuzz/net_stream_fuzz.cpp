@@ -1,9 +1,11 @@
 // The ".net" reader on arbitrary bytes: it either refuses them with an Error, leaving the
-// network untouched, or builds a sound network that saves to a stream it reads back the same.
+// network untouched, or builds a sound network of finite numbers that saves to a stream it reads
+// back the same.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "NetNumbers.h"
 #include "neural/NeuronalNet.h"
 #include "numerics/Error.h"
 
@@ -28,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(net.SaveToStream() == before);
         return 0;
     }
+
+    Require(fuzz::NumbersAreFinite(net));
 
     // Saving normalises (names to UTF-8, repeated subnet indices to one); after that a load
     // and a save change nothing.

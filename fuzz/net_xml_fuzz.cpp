@@ -1,11 +1,13 @@
 // The XML network reader on arbitrary text: it either refuses it with an Error, leaving the
-// network untouched, or builds a network whose document reads back to the same document.
+// network untouched, or builds a network of finite numbers whose document reads back to the same
+// document.
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "NetNumbers.h"
 #include "neural/NeuronalNet.h"
 #include "neural/XmlFormat.h"
 #include "neural/XmlTextWriter.h"
@@ -40,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(net.SaveToStream() == before);
         return 0;
     }
+
+    Require(fuzz::NumbersAreFinite(net));
 
     const std::string document = DocumentText(net);
     TNeuronalNet again;

@@ -51,6 +51,7 @@ TLayer::TLayer(CreateKey, TNeuronalNet& Net, TLayerType LayerType)
 
 TLayer::~TLayer() {
     // Here, while the storage they live in is certainly there.
+    fUnplaced.clear();
     while (!fNeurons.empty())
         fNeurons.pop_back();
 }
@@ -60,12 +61,40 @@ TNeuron& TLayer::Neuron(int Index) const {
     return *fNeurons[static_cast<std::size_t>(Index)];
 }
 
+std::unique_ptr<TNeuron> TLayer::MakeNeuron() {
+    return std::unique_ptr<TNeuron>(
+        new (fCellArena) TNeuron(TNeuron::CreateKey(), *this, CellTypeOf(fLayerType)));
+}
+
 TNeuron& TLayer::CreateNeuron() {
     StructureChanged();
-    std::unique_ptr<TNeuron> cell(new (fCellArena)
-                                      TNeuron(TNeuron::CreateKey(), *this, CellTypeOf(fLayerType)));
-    fNeurons.push_back(std::move(cell));
+    fNeurons.push_back(MakeNeuron());
     return *fNeurons.back();
+}
+
+TNeuron& TLayer::NewNeuron() {
+    std::unique_ptr<TNeuron> cell = MakeNeuron();
+    cell->fIndex = -1;
+    fUnplaced.push_back(std::move(cell));
+    return *fUnplaced.back();
+}
+
+void TLayer::SetNeuron(int Index, TNeuron& Value) {
+    if (&Value.Layer() != this) throw Error(msg::kCellOfOtherLayer);
+    const auto unplaced = std::find_if(fUnplaced.begin(), fUnplaced.end(),
+                                       [&Value](const auto& cell) { return cell.get() == &Value; });
+    if (unplaced == fUnplaced.end()) throw Error(msg::kCellPlaced);
+    TNeuron& released = Neuron(Index);
+    StructureChanged();
+    for (TSubnet* subnet : released.fSubNets)
+        std::replace(subnet->fNeurons.begin(), subnet->fNeurons.end(), &released, &Value);
+    Value.fSubNets = std::move(released.fSubNets);
+    released.fSubNets.clear();
+    Value.fIndex = Index;
+    Value.SetNumSigma();
+    // Readers name their sources by place, so they read Value from here on.
+    std::swap(fNeurons[static_cast<std::size_t>(Index)], *unplaced);
+    fUnplaced.erase(unplaced);
 }
 
 void TLayer::CreateNeurons(int Number) {
@@ -83,6 +112,10 @@ void TLayer::Renumber(int from) {
 
 void TLayer::DeleteNeuron(TNeuron& Neuron) {
     if (&Neuron.Layer() != this) throw ListIndexError(-1);
+    if (Neuron.Index() < 0) {  // without a place nothing refers to it
+        std::erase_if(fUnplaced, [&Neuron](const auto& cell) { return cell.get() == &Neuron; });
+        return;
+    }
     const int index = Neuron.Index();
     while (!Neuron.fSubNets.empty())
         Neuron.DeleteFromSubnet(*Neuron.fSubNets.back());
@@ -93,6 +126,7 @@ void TLayer::DeleteNeuron(TNeuron& Neuron) {
 }
 
 void TLayer::ClearNeurons() {
+    fUnplaced.clear();
     if (fNeurons.empty()) return;
     for (const auto& subnet : fNet->Subnets())
         subnet->RemoveMembersIf([this](const TNeuron& cell) { return &cell.Layer() == this; });

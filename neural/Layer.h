@@ -38,6 +38,17 @@ class TLayer {
     // The class and cell type follow the layer type; the cell takes the layer's parameters.
     TNeuron& CreateNeuron();
     void CreateNeurons(int Number);
+    // A cell as CreateNeuron makes it, but outside the list (Index() -1) until SetNeuron gives it
+    // a place. Meanwhile it may take parameters, state and input connections, which are kept in
+    // step with their sources like every cell's; it can be neither a source nor a subnet member.
+    // The layer owns it: DeleteNeuron and ClearNeurons release it.
+    TNeuron& NewNeuron();
+    // Value, a cell this layer's NewNeuron made, takes the place of cell Index, which is
+    // released: the connections that read that place read Value now, with their weights, and
+    // Value stands where the released cell stood among the members of its subnets. Value keeps
+    // its own parameters, state and input connections. Raises before anything changes for an
+    // Index outside the list or another cell.
+    void SetNeuron(int Index, TNeuron& Value);
     // Releasing cells also drops every connection that reads them and their memberships.
     void DeleteNeuron(TNeuron& Neuron);
     void ClearNeurons();
@@ -143,6 +154,16 @@ class TLayer {
     friend class TNeuronalNet;
     friend class TNeuron;
 
+    std::unique_ptr<TNeuron> MakeNeuron();
+    // Visit(cell) for every cell, those without a place included.
+    template <class Visit>
+    void ForEachCell(Visit visit) const {
+        for (const auto& cell : fNeurons)
+            visit(*cell);
+        for (const auto& cell : fUnplaced)
+            visit(*cell);
+    }
+
     // The plan of the passes, made again when the structure has changed since.
     const TPassPlan& Plan();
     void MakePlan();
@@ -179,6 +200,7 @@ class TLayer {
     TCellArena fCellArena{sizeof(TNeuron)};
     TConnectionStore fConnectionStore;
     std::vector<std::unique_ptr<TNeuron>> fNeurons;
+    std::vector<std::unique_ptr<TNeuron>> fUnplaced;  // made by NewNeuron, not yet placed
     std::vector<TLayer*> fInputLayers;
     std::vector<double> fSourceActivations;  // scratch of the forward pass and weight update
     std::vector<double> fSourceSigmas;       // scratch of the backward pass

@@ -126,6 +126,9 @@ inline constexpr const char* kOverflow = "Floating point overflow";
 inline constexpr const char* kZeroDivide = "Floating point division by zero";
 inline constexpr const char* kInvalidOp = "Invalid floating point operation";
 inline constexpr const char* kForeignObject = "The object belongs to another network";
+inline constexpr const char* kCellOfOtherLayer = "The cell was not made by this layer";
+inline constexpr const char* kCellPlaced = "The cell has a place in its layer already";
+inline constexpr const char* kCellNotPlaced = "The cell has no place in its layer yet";
 }  // namespace msg
 
 // An index outside one of the engine's lists (layers, cells, subnets, connections).

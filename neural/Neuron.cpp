@@ -144,6 +144,7 @@ TNeuron& TNeuron::SourceOf(int k) const {
 
 TConnect TNeuron::Connect(TNeuron& Neuron, bool CheckOld) {
     CheckSameNet(Neuron);
+    if (Neuron.fIndex < 0) throw Error(msg::kCellNotPlaced);
     if (CheckOld) Disconnect(Neuron);
     CheckCanReceive();
     fConnections.Append(Neuron.Layer(), Neuron.Index(), 1);

@@ -135,15 +135,15 @@ void TNeuronalNet::DeleteSubnet(int NumSubNet) {
 
 void TNeuronalNet::ForgetSourceCell(const TLayer& layer, int index) {
     for (const auto& l : fLayers)
-        for (const auto& cell : l->fNeurons)
-            cell->fConnections.SourceCellReleased(&layer, index);
+        l->ForEachCell([&layer, index](TNeuron& cell) {
+            cell.fConnections.SourceCellReleased(&layer, index);
+        });
 }
 
 void TNeuronalNet::ForgetSourceLayer(const TLayer& layer) {
     for (const auto& l : fLayers) {
         if (l.get() == &layer) continue;  // its own cells are going with it
-        for (const auto& cell : l->fNeurons)
-            cell->fConnections.RemoveSourceLayer(&layer);
+        l->ForEachCell([&layer](TNeuron& cell) { cell.fConnections.RemoveSourceLayer(&layer); });
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace vexa::kernels {
@@ -21,6 +22,16 @@ inline std::uint64_t NonFiniteFlag(double x) {
 
 inline bool AnyNonFinite(std::uint64_t flags) {
     return (flags >> 63) != 0;
+}
+
+// True when none of the n values is an infinity or a NaN. Unrolled, so that the loop's own steps
+// do not outnumber the tests (the file readers run it over every weight they read).
+inline bool AllFinite(const double* x, std::size_t n) {
+    std::uint64_t flags = 0;
+#pragma GCC unroll 8
+    for (std::size_t t = 0; t < n; ++t)
+        flags |= NonFiniteFlag(x[t]);
+    return !AnyNonFinite(flags);
 }
 
 // Doubles per cache line: the loops below touch memory ahead one line per this many elements.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "neural/CellParameters.h"
+#include "neural/FiniteNumbers.h"
 #include "neural/NeuronalNet.h"
 #include "numerics/Random.h"
 #include "numerics/TextFile.h"
@@ -54,9 +56,8 @@ class ByteWriter {
     std::string& out_;
 };
 
-void WriteParameters(ByteWriter& w, double alfa, double thresold, double thresold1, double nu,
-                     double mu, double noise, double forceContext) {
-    for (const double v : {alfa, thresold, thresold1, nu, mu, noise, forceContext})
+void WriteParameters(ByteWriter& w, const TParameterValues& values) {
+    for (const double v : values)
         w.Double(v);
 }
 
@@ -67,8 +68,7 @@ void WriteCell(ByteWriter& w, const TNeuron& cell,
     w.Ordinal(cell.ActivationFunction());
     for (const double v : {cell.S(), cell.StoredActivation(), cell.Derivate(), cell.ContextAct()})
         w.Double(v);
-    WriteParameters(w, cell.Alfa(), cell.Thresold(), cell.Thresold1(), cell.Nu(), cell.Mu(),
-                    cell.Noise(), cell.ForceContext());
+    WriteParameters(w, ParameterValues(cell));
     w.Integer(cell.LastNumTrain());
     w.Count(cell.Sigmas().size());
     for (const double sigma : cell.Sigmas())
@@ -85,8 +85,7 @@ void WriteLayer(ByteWriter& w, const TLayer& layer,
     w.Integer(layer.NumLayer());
     w.Ordinal(layer.ActivationFunction());
     w.Integer(layer.LastNumTrain());
-    WriteParameters(w, layer.Alfa(), layer.Thresold(), layer.Thresold1(), layer.Nu(), layer.Mu(),
-                    layer.Noise(), layer.ForceContext());
+    WriteParameters(w, ParameterValues(layer));
     w.Integer(layer.NumSubNet());
     w.Double(layer.InWeight());
     w.Count(layer.InputLayers().size());
@@ -157,6 +156,7 @@ class ByteReader {
     }
 
     std::size_t Left() const { return data_.size() - pos_; }
+    const std::string& SourceName() const { return source_; }
 
     std::uint8_t Byte(const char* what) {
         Need(1, what);
@@ -220,31 +220,12 @@ class ByteReader {
     std::size_t pos_ = 0;
 };
 
-struct Parameters {
-    double alfa, thresold, thresold1, nu, mu, noise, forceContext;
-};
-
-Parameters ReadParameters(ByteReader& r) {
-    Parameters p{};
-    p.alfa = r.Double("Alfa");
-    p.thresold = r.Double("Thresold");
-    p.thresold1 = r.Double("Thresold1");
-    p.nu = r.Double("Nu");
-    p.mu = r.Double("Mu");
-    p.noise = r.Double("Noise");
-    p.forceContext = r.Double("ForceContext");
-    return p;
-}
-
 template <class T>
-void Apply(T& target, const Parameters& p) {
-    target.SetAlfa(p.alfa);
-    target.SetThresold(p.thresold);
-    target.SetThresold1(p.thresold1);
-    target.SetNu(p.nu);
-    target.SetMu(p.mu);
-    target.SetNoise(p.noise);
-    target.SetForceContext(p.forceContext);
+void ReadParameters(ByteReader& r, T& target) {
+    TParameterValues v{};
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = r.Double(kParameterNames[i]);
+    SetParameterValues(target, v);
 }
 
 void ReadCell(ByteReader& r, TNeuron& cell) {
@@ -257,7 +238,7 @@ void ReadCell(ByteReader& r, TNeuron& cell) {
     cell.SetStoredActivation(r.Double("Activation"));
     cell.SetDerivate(r.Double("Derivate"));
     cell.SetContextAct(r.Double("ContextAct"));
-    Apply(cell, ReadParameters(r));
+    ReadParameters(r, cell);
     cell.SetLastNumTrain(r.Integer("LastNumTrain"));
 
     const int sigmas = r.Count("the error channel count", 8);
@@ -283,9 +264,10 @@ void ReadLayer(ByteReader& r, TLayer& layer) {
     layer.SetActivationFunction(
         r.Ordinal<TActivationFunctionType>("the activation function", kActivationFunctionCount));
     layer.SetLastNumTrain(r.Integer("LastNumTrain"));
-    Apply(layer, ReadParameters(r));
+    ReadParameters(r, layer);
     layer.SetNumSubNet(r.Integer("NumSubNet"));
     layer.SetInWeight(r.Double("InWeight"));
+    CheckLayerNumbers(layer, r.SourceName());
 
     const int inputs = r.Count("the input layer count", kIntegerBytes);
     for (int k = 0; k < inputs; ++k)
@@ -297,14 +279,16 @@ void ReadLayer(ByteReader& r, TLayer& layer) {
     const int cells = r.Count("the cell count", cellBytes);
     for (int j = 0; j < cells; ++j) {
         r.place.cell = j;
-        ReadCell(r, layer.CreateNeuron());
+        TNeuron& cell = layer.CreateNeuron();
+        ReadCell(r, cell);
+        CheckCellNumbers(cell, r.SourceName());
     }
     r.place.cell = -1;
 }
 
 void ReadSubnet(ByteReader& r, TSubnet& subnet) {
     subnet.SetName(r.Name("the subnet name"));
-    Apply(subnet, ReadParameters(r));
+    ReadParameters(r, subnet);
     const std::int32_t number = r.Integer("NumSubNet");
     // The number is the subnet's channel in every cell: it must be its place in the list.
     if (number != r.place.subnet) r.Fail("the subnet is numbered " + std::to_string(number));
@@ -338,8 +322,7 @@ void WriteNetStream(const TNeuronalNet& Net, std::string& Out) {
     ByteWriter w(Out);
     w.Name(Net.Name());
     w.Ordinal(Net.ActivationFunction());
-    WriteParameters(w, Net.Alfa(), Net.Thresold(), Net.Thresold1(), Net.Nu(), Net.Mu(), Net.Noise(),
-                    Net.ForceContext());
+    WriteParameters(w, ParameterValues(Net));
     w.Count(static_cast<std::size_t>(Net.LayerCount()));
     w.Count(static_cast<std::size_t>(Net.SubnetCount()));
 
@@ -351,8 +334,7 @@ void WriteNetStream(const TNeuronalNet& Net, std::string& Out) {
         WriteLayer(w, *layer, subnetIndex);
     for (const auto& subnet : Net.Subnets()) {
         w.Name(subnet->Name());
-        WriteParameters(w, subnet->Alfa(), subnet->Thresold(), subnet->Thresold1(), subnet->Nu(),
-                        subnet->Mu(), subnet->Noise(), subnet->ForceContext());
+        WriteParameters(w, ParameterValues(*subnet));
         w.Integer(subnetIndex.at(subnet.get()));
     }
     for (const auto& layer : Net.Layers())
@@ -365,7 +347,8 @@ void ReadNetStream(std::string_view Stream, const std::string& SourceName, TNeur
     Into.SetName(r.Name("the network name"));
     Into.SetActivationFunction(
         r.Ordinal<TActivationFunctionType>("the activation function", kActivationFunctionCount));
-    Apply(Into, ReadParameters(r));
+    ReadParameters(r, Into);
+    CheckNetNumbers(Into, SourceName);
     const int layers = r.Count("the layer count", 1);
     const int subnets = r.Count("the subnet count", 1);
     if (std::uint64_t{static_cast<std::uint32_t>(layers)} * kLayerMinBytes +
@@ -388,6 +371,7 @@ void ReadNetStream(std::string_view Stream, const std::string& SourceName, TNeur
     for (int i = 0; i < subnets; ++i) {
         r.place.subnet = i;
         ReadSubnet(r, Into.Subnet(i));
+        CheckSubnetNumbers(Into.Subnet(i), SourceName);
     }
     r.place.subnet = -1;
     for (int i = 0; i < layers; ++i) {
@@ -396,6 +380,7 @@ void ReadNetStream(std::string_view Stream, const std::string& SourceName, TNeur
         for (int j = 0; j < layer.NeuronCount(); ++j) {
             r.place.cell = j;
             ReadConnections(r, layer.Neuron(j));
+            CheckConnectionNumbers(layer.Neuron(j), SourceName);
         }
         r.place.cell = -1;
     }

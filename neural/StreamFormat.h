@@ -36,8 +36,9 @@ class TNeuronalNet;
 void WriteNetStream(const TNeuronalNet& Net, std::string& Out);
 
 // Reads one whole stream (nothing may follow it) into Into, a network as its constructor left
-// it. Every count, index, ordinal and length is checked against the data; a fault raises Error
-// naming SourceName and what is wrong, and leaves Into half built, to be dropped.
+// it. Every count, index, ordinal and length is checked against the data, and every number
+// must be finite (FiniteNumbers.h); a fault raises Error naming SourceName and what is wrong,
+// and leaves Into half built, to be dropped.
 void ReadNetStream(std::string_view Stream, const std::string& SourceName, TNeuronalNet& Into);
 
 }  // namespace vexa

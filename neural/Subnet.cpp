@@ -75,6 +75,7 @@ bool TNeuron::InSubnet(const TSubnet& SubNet) const {
 
 void TNeuron::AddToSubnet(TSubnet& SubNet) {
     if (&SubNet.Net() != &Net()) throw Error(msg::kForeignObject);
+    if (fIndex < 0) throw Error(msg::kCellNotPlaced);
     // Both sides change together, so the cell's short list answers for both.
     if (InSubnet(SubNet)) return;
     StructureChanged();

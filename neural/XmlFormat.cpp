@@ -1,9 +1,12 @@
 #include "neural/XmlFormat.h"
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "neural/CellParameters.h"
+#include "neural/FiniteNumbers.h"
 #include "neural/NeuronalNet.h"
 #include "neural/XmlElement.h"
 #include "neural/XmlTextWriter.h"
@@ -24,7 +27,20 @@ int Size(std::size_t n) {
     return static_cast<int>(n);
 }
 
+// The attributes of the seven parameters: the network's own are named as the fields, the
+// defaults of a layer or a subnet thus.
+using ParameterNames = std::array<const char*, 7>;
+constexpr ParameterNames kDefaultParameters = {
+    "AlfaDef", "ThresoldDef", "Thresold1Def", "fNuDef", "fMuDef", "fNoiseDef", "fForceContextDef"};
+
 // ---- writing ----
+
+template <class T>
+void WriteParameters(TXmlTextWriter& out, const ParameterNames& names, const T& x) {
+    const TParameterValues values = ParameterValues(x);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out.Number(names[i], values[i]);
+}
 
 using SubnetIndex = std::unordered_map<const TSubnet*, int>;
 
@@ -121,13 +137,7 @@ void WriteLayer(TXmlTextWriter& out, const TLayer& layer, const SubnetIndex& sub
     out.Integer("LayerType", Ord(layer.LayerType()));
     out.Integer("ActivationFunctionDef", Ord(layer.ActivationFunction()));
     out.Integer("LastNumTrain", layer.LastNumTrain());
-    out.Number("AlfaDef", layer.Alfa());
-    out.Number("ThresoldDef", layer.Thresold());
-    out.Number("Thresold1Def", layer.Thresold1());
-    out.Number("fNuDef", layer.Nu());
-    out.Number("fMuDef", layer.Mu());
-    out.Number("fNoiseDef", layer.Noise());
-    out.Number("fForceContextDef", layer.ForceContext());
+    WriteParameters(out, kDefaultParameters, layer);
     out.Integer("fNumSubNet", layer.NumSubNet());
     out.Number("fInWeight", layer.InWeight());
     out.Integer("InputLayerCount", Size(layer.InputLayers().size()));
@@ -163,18 +173,20 @@ void WriteSubnet(TXmlTextWriter& out, const TSubnet& subnet, int index) {
     out.Open("SubNet");
     out.Integer("Idx", index);
     out.Text("Name", subnet.Name());
-    out.Number("AlfaDef", subnet.Alfa());
-    out.Number("ThresoldDef", subnet.Thresold());
-    out.Number("Thresold1Def", subnet.Thresold1());
-    out.Number("fNuDef", subnet.Nu());
-    out.Number("fMuDef", subnet.Mu());
-    out.Number("fNoiseDef", subnet.Noise());
-    out.Number("fForceContextDef", subnet.ForceContext());
+    WriteParameters(out, kDefaultParameters, subnet);
     out.Integer("fNumSubNet", subnet.NumSubNet());
     out.CloseEmpty();
 }
 
 // ---- reading ----
+
+template <class T>
+void ReadParameters(const TXmlElement& e, const ParameterNames& names, T& x) {
+    TParameterValues v{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        v[i] = e.Number(names[i]);
+    SetParameterValues(x, v);
+}
 
 // A stored "Idx" must be the position of what is being made. A missing one fails the same way.
 void CheckIdx(const TXmlElement& e, int expected, const char* message) {
@@ -194,19 +206,14 @@ int IndexIn(const TXmlElement& e, const char* name, int count, const char* list)
 void ReadSubnet(const TXmlElement& e, TSubnet& subnet, int index) {
     CheckIdx(e, index, msg::kXmlSubnetIdx);
     subnet.SetName(e.String("Name"));
-    subnet.SetAlfa(e.Number("AlfaDef"));
-    subnet.SetThresold(e.Number("ThresoldDef"));
-    subnet.SetThresold1(e.Number("Thresold1Def"));
-    subnet.SetNu(e.Number("fNuDef"));
-    subnet.SetMu(e.Number("fMuDef"));
-    subnet.SetNoise(e.Number("fNoiseDef"));
-    subnet.SetForceContext(e.Number("fForceContextDef"));
+    ReadParameters(e, kDefaultParameters, subnet);
     // The number is the subnet's channel in every cell: it must be its place in the list.
     const std::int32_t number = e.Integer("fNumSubNet");
     if (number != index)
         e.Fail("the attribute \"fNumSubNet\" is " + std::to_string(number) + ", not " +
                std::to_string(index));
     subnet.SetNumSubNet(number);
+    CheckSubnetNumbers(subnet, e.SourceName());
 }
 
 void ReadCell(const TXmlElement& e, TNeuron& cell) {
@@ -250,6 +257,7 @@ void ReadCell(const TXmlElement& e, TNeuron& cell) {
     TArray1D& sigma = cell.Sigmas();
     for (std::size_t k = 0; k < sigmas.size(); ++k)
         sigma[k] = sigmas[k].Number("Value");
+    CheckCellNumbers(cell, e.SourceName());
 }
 
 void ReadConnections(const TXmlElement& e, TNeuron& cell) {
@@ -273,6 +281,7 @@ void ReadConnections(const TXmlElement& e, TNeuron& cell) {
         cell.DeltaWs()[at] = c.Number("DeltaW");
         cell.Modifieds()[at] = c.Boolean("Modified") ? 1 : 0;
     }
+    CheckConnectionNumbers(cell, e.SourceName());
 }
 
 }  // namespace
@@ -282,13 +291,7 @@ void WriteNetXML(const TNeuronalNet& Net, pugi::xml_node Additions, TXmlTextWrit
     Out.Open("NeuronalNet");
     Out.Text("Name", Net.Name());
     Out.Integer("ActivationFunctionDef", Ord(Net.ActivationFunction()));
-    Out.Number("Alfa", Net.Alfa());
-    Out.Number("Thresold", Net.Thresold());
-    Out.Number("Thresold1", Net.Thresold1());
-    Out.Number("Nu", Net.Nu());
-    Out.Number("Mu", Net.Mu());
-    Out.Number("Noise", Net.Noise());
-    Out.Number("ForceContext", Net.ForceContext());
+    WriteParameters(Out, kParameterNames, Net);
     for (const pugi::xml_attribute a : Additions.attributes())
         Out.Text(a.name(), a.value());
     Out.OpenChildren();
@@ -329,13 +332,8 @@ void ReadNetXML(const TXmlElement& Root, TNeuronalNet& Into) {
     Into.SetName(Root.String("Name"));
     Into.SetActivationFunction(
         Root.Ordinal<TActivationFunctionType>("ActivationFunctionDef", kActivationFunctionCount));
-    Into.SetAlfa(Root.Number("Alfa"));
-    Into.SetThresold(Root.Number("Thresold"));
-    Into.SetThresold1(Root.Number("Thresold1"));
-    Into.SetNu(Root.Number("Nu"));
-    Into.SetMu(Root.Number("Mu"));
-    Into.SetNoise(Root.Number("Noise"));
-    Into.SetForceContext(Root.Number("ForceContext"));
+    ReadParameters(Root, kParameterNames, Into);
+    CheckNetNumbers(Into, Root.SourceName());
 
     // Subnets first: cells name them by index.
     const TXmlElement subnetsNode = Root.Child("SubNets");
@@ -359,15 +357,10 @@ void ReadNetXML(const TXmlElement& Root, TNeuronalNet& Into) {
         layer.SetActivationFunction(
             c.Ordinal<TActivationFunctionType>("ActivationFunctionDef", kActivationFunctionCount));
         layer.SetLastNumTrain(c.Integer("LastNumTrain"));
-        layer.SetAlfa(c.Number("AlfaDef"));
-        layer.SetThresold(c.Number("ThresoldDef"));
-        layer.SetThresold1(c.Number("Thresold1Def"));
-        layer.SetNu(c.Number("fNuDef"));
-        layer.SetMu(c.Number("fMuDef"));
-        layer.SetNoise(c.Number("fNoiseDef"));
-        layer.SetForceContext(c.Number("fForceContextDef"));
+        ReadParameters(c, kDefaultParameters, layer);
         layer.SetNumSubNet(c.Integer("fNumSubNet"));
         layer.SetInWeight(c.Number("fInWeight"));
+        CheckLayerNumbers(layer, c.SourceName());
         inputItems[static_cast<std::size_t>(i)] =
             c.Child("InputLayersList").Items(c.Count("InputLayerCount"), "InputLayerCount");
 

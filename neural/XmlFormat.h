@@ -51,7 +51,8 @@ inline constexpr const char* kXmlConnectionIdx = "Неправильный но�
 void WriteNetXML(const TNeuronalNet& Net, pugi::xml_node Additions, TXmlTextWriter& Out);
 
 // Reads the network of Root (a "NeuronalNet" element) into Into, a network as its constructor
-// left it. A fault raises and leaves Into half built, to be dropped.
+// left it. Every number must be finite (FiniteNumbers.h). A fault raises and leaves Into half
+// built, to be dropped.
 void ReadNetXML(const TXmlElement& Root, TNeuronalNet& Into);
 
 }  // namespace vexa

@@ -178,5 +178,71 @@ TEST_F(ReleaseTest, DeletingSubnetsRenumbersThem) {
     ExpectSound();
 }
 
+TEST_F(ReleaseTest, ANewCellTakesTheReleasedCellsPlaceForItsReadersAndSubnets) {
+    TNeuron& released = hidden->Neuron(1);
+    released.SetIsStat(true);
+    TNeuron& fresh = hidden->NewNeuron();
+    EXPECT_EQ(fresh.Index(), -1);
+    EXPECT_EQ(hidden->NeuronCount(), 3);
+    EXPECT_EQ(fresh.CellType(), TCellType::clHidden);
+    fresh.ConnectToLayer(*input);
+    fresh.SetThresold(0.5);
+    net.AddSubnet();  // while the cell is outside: it gets the channel when it is placed
+
+    hidden->SetNeuron(1, fresh);
+    EXPECT_EQ(&hidden->Neuron(1), &fresh);
+    EXPECT_EQ(fresh.Index(), 1);
+    EXPECT_EQ(fresh.NumSigma(), 2);
+    EXPECT_EQ(fresh.Thresold(), 0.5);
+    EXPECT_EQ(fresh.ConnectionCount(), 4);  // its own inputs, not the released cell's five
+    // The output cells read the new cell where they read the released one, weights kept.
+    for (const auto& cell : out->Neurons()) {
+        ASSERT_EQ(cell->ConnectionCount(), 4);
+        EXPECT_EQ(&cell->SourceOf(1), &fresh);
+        EXPECT_EQ(cell->Weights()[1], 10 * cell->Index() + 1);
+    }
+    // It stands where the released cell stood among the subnet's members.
+    const std::vector<TNeuron*>& members = net.Subnet(0).Neurons();
+    ASSERT_EQ(members.size(), 10u);
+    EXPECT_EQ(members[6], &fresh);
+    EXPECT_EQ(fresh.SubNets(), (std::vector<TSubnet*>{&net.Subnet(0)}));
+    ExpectSound();
+}
+
+TEST_F(ReleaseTest, ACellOutsideItsLayerIsKeptInStepAndPlacedOnlyWhereItBelongs) {
+    TNeuron& fresh = hidden->NewNeuron();
+    fresh.ConnectToLayer(*input);
+    fresh.Connect(bias->Neuron(0), false);
+    const std::string before = net.SaveToStream();
+    // Until it is placed it is no source and no member.
+    EXPECT_THROW(out->Neuron(0).Connect(fresh, false), Error);
+    EXPECT_THROW(out->ConnectToNeuron(fresh), Error);
+    EXPECT_THROW(net.Subnet(0).AddNeuron(fresh), Error);
+    // Only a cell made by the layer and not yet placed, into a place that exists.
+    EXPECT_THROW(out->SetNeuron(0, fresh), Error);
+    EXPECT_THROW(hidden->SetNeuron(0, hidden->Neuron(2)), Error);
+    EXPECT_THROW(hidden->SetNeuron(3, fresh), ListIndexError);
+    EXPECT_THROW(hidden->SetNeuron(-1, fresh), ListIndexError);
+    EXPECT_EQ(net.SaveToStream(), before);
+    EXPECT_EQ(fresh.Index(), -1);
+
+    // Released sources leave its connections as they leave every other cell's.
+    input->DeleteNeuron(input->Neuron(0));
+    EXPECT_EQ(fresh.ConnectionCount(), 4);
+    EXPECT_EQ(&fresh.SourceOf(0), &input->Neuron(0));
+    net.DeleteLayer(bias->NumLayer());
+    bias = nullptr;
+    EXPECT_EQ(fresh.ConnectionCount(), 3);
+    hidden->SetNeuron(2, fresh);
+    EXPECT_EQ(&fresh.SourceOf(2), &input->Neuron(2));
+    ExpectSound();
+
+    // A cell that is never placed goes with its layer's cells, or on its own.
+    hidden->NewNeuron();
+    hidden->DeleteNeuron(hidden->NewNeuron());
+    hidden->ClearNeurons();
+    EXPECT_TRUE(test::IntegrityProblems(net).empty());
+}
+
 }  // namespace
 }  // namespace vexa

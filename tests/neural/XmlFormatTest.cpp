@@ -302,6 +302,12 @@ TEST_F(XmlFormatTest, DamagedDocumentsAreRefused) {
          "the attribute \"fNumSubNet\" is 3, not 0"},
         {"Modified=\"true\">0.5", "Modified=\"yes\">0.5", "is not true or false: \"yes\""},
         {"Modified=\"true\">0.5</Connection>", "Modified=\"true\" />", "the element has no number"},
+        {"Modified=\"true\">0.5</Connection>", "Modified=\"true\">nan</Connection>",
+         "Weight is NAN, not a finite number (layer 1, cell 0, connection 0)"},
+        {"fMuDef=\"0\" fNoiseDef=\"0\" fForceContextDef=\"0\" fNumSubNet=\"0\" fInWeight=\"0.005\"",
+         "fMuDef=\"-Inf\" fNoiseDef=\"0\" fForceContextDef=\"0\" fNumSubNet=\"0\" "
+         "fInWeight=\"0.005\"",
+         "Mu is -INF, not a finite number (layer 1)"},
         {"<NeuronalNet ", "<NeuronalNetwork ", "not a well-formed XML document"},
         {"</NeuronalNet>", "</NeuronalNet><more/>", "not a well-formed XML document"},
         {" Type=\"2\"", " Type=\"5\"", "Нельзя создавать входные связи у входных и управляющих"},
