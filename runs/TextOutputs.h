@@ -55,8 +55,8 @@ std::string PotentialsLine(const TLeadsMap& leads);
 // Every entry in the general format followed by ";".
 std::string MatrixRowLine(const TArray1D& row);
 // One line per voxel: its distances to every voxel, in voxel order. The rows are worked out and
-// added kDistanceBatchRows at a time (some 300 kB of text), each batch followed by `between`.
-inline constexpr int kDistanceBatchRows = 8;
+// added kDistanceBatchRows at a time (some 600 kB of text), each batch followed by `between`.
+inline constexpr int kDistanceBatchRows = 16;
 void WriteDistanceMatrix(const TBrainMap& map, TLogSink& log, const TBetweenLines& between = {});
 
 // ---- Lead field

@@ -169,6 +169,14 @@ void TVEXAForm::CreateControls() {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    {
+        // The log holds lines of tens of thousands of characters (the distance matrix); text
+        // without shaping lays out in half the time, and the log's Latin, Cyrillic and digits need
+        // none.
+        QFont font = Memo1->font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        Memo1->setFont(font);
+    }
 
     Chart1 = new TChartView(chart_);
     Chart1->setObjectName(QStringLiteral("Chart1"));
