@@ -6,9 +6,9 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <cstdlib>
 
 #include "LearnRunSetting.h"
+#include "QtBenchMain.h"
 #include "app/canvas/QImageCanvas.h"
 #include "runs/ModelCreation.h"
 
@@ -34,12 +34,5 @@ BENCHMARK(BM_LearnRun_WholePainting)->Arg(0)->Iterations(1)->Unit(benchmark::kSe
 }  // namespace vexa::bench
 
 int main(int argc, char** argv) {
-    // Text on the picture needs a GUI application; no display is used.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vexa::bench::RunQtBenchmarks<QGuiApplication>(argc, argv);
 }

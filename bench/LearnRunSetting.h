@@ -25,8 +25,8 @@
 
 namespace vexa::bench {
 
-inline constexpr std::size_t kRows =
-    68000;  // 1000 + 3000 + 3000 x 21, and the smoothing half-window
+// 1000 + 3000 + 3000 x 21, and the smoothing half-window.
+inline constexpr std::size_t kRows = 68000;
 
 // Writes no chart pictures; at each event run it does what OnEvents asks, if anything.
 class BenchHost final : public TRunHost {
