@@ -7,10 +7,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "QtBenchMain.h"
 #include "app/window/MainWindow.h"
 #include "brain/VEXAMap.h"
 
@@ -72,11 +72,5 @@ BENCHMARK(BM_LeadFieldListingIntoThePane)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace vexa
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vexa::bench::RunQtBenchmarks<QApplication>(argc, argv);
 }

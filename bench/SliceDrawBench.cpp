@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <cmath>
-#include <cstdlib>
 
+#include "QtBenchMain.h"
 #include "app/canvas/QImageCanvas.h"
 #include "brain/BrainMap.h"
 
@@ -56,12 +56,5 @@ BENCHMARK(BM_RepaintOneVoxel);
 }  // namespace vexa
 
 int main(int argc, char** argv) {
-    // Text needs a GUI application; no display is used.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vexa::bench::RunQtBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "brain/BrainMap.h"
 #include "brain/VEXAMap.h"
@@ -163,22 +164,21 @@ void TBrainCenter::SetNeuronT1(TNeuron& Value) {
     LayerT1(*fOwner).SetNeuron(fNum, Value);
 }
 
-void TBrainCenter::Draw() {
-    double value = 0;
+double TBrainCenter::DrawnValue() const {
     switch (fDrawingType) {
         case TDrawingType::dtActivationT0:
-            value = NeuronT0().Activation();
-            break;
+            return NeuronT0().Activation();
         case TDrawingType::dtActivationT1:
-            value = NeuronT1().Activation();
-            break;
+            return NeuronT1().Activation();
         case TDrawingType::dtSigmaT0:
-            value = NeuronT0().GetSigma(0);
-            break;
+            return NeuronT0().GetSigma(0);
         case TDrawingType::dtSigmaT1:
-            value = NeuronT1().GetSigma(0);
             break;
     }
+    return NeuronT1().GetSigma(0);
+}
+
+void TBrainCenter::Draw(double value) {
     for (TVoxel* v : fVoxels)
         v->SetActivation(value);
 }
@@ -242,6 +242,35 @@ TBrainCentersList::TBrainCentersList(TBrainMap& Map, TCenterType CRType, int Cen
         default:
             throw Error("No kind of brain centres has the ordinal " + std::to_string(Ord(CRType)));
     }
+}
+
+TBrainCentersList::~TBrainCentersList() {
+    if (fHeld) fMap->CompleteWrites();
+}
+
+void TBrainCentersList::Draw() {
+    std::vector<double>& values = fNextValues;
+    values.clear();
+    for (const auto& centre : fCenters) {
+        try {
+            values.push_back(centre->DrawnValue());
+        } catch (...) {
+            // The centres before it have drawn, as drawing one by one leaves them.
+            fMap->CompleteWrites();
+            for (std::size_t i = 0; i < values.size(); ++i)
+                fCenters[i]->Draw(values[i]);
+            throw;
+        }
+    }
+    std::swap(fHeldValues, values);
+    fHeld = true;
+    fMap->HoldWrites(*this);
+}
+
+void TBrainCentersList::WriteHeld() {
+    fHeld = false;
+    for (std::size_t i = 0; i < fCenters.size(); ++i)
+        fCenters[i]->Draw(fHeldValues[i]);
 }
 
 void TBrainCentersList::Add(int voxel) {

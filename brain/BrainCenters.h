@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "brain/BrainAtlas.h"
+#include "brain/BrainMap.h"
 #include "numerics/Types.h"
 
 namespace vexa {
 
-class TBrainMap;
 class TNeuron;
 class TVEXAMap;
 class TVoxel;
@@ -95,7 +95,11 @@ class TBrainCenter {
 
     // Every member voxel takes the value the drawing type selects (the activation or error of
     // the centre's cell at T0 or T1) and, while the map repaints, is redrawn.
-    void Draw();
+    void Draw() { Draw(DrawnValue()); }
+    // The value Draw writes, as the cell has it now.
+    double DrawnValue() const;
+    // Every member voxel takes the value, as Draw does.
+    void Draw(double value);
 
   private:
     int fNum = 0;
@@ -107,7 +111,7 @@ class TBrainCenter {
     std::vector<TVoxel*> fVoxels;
 };
 
-class TBrainCentersList {
+class TBrainCentersList final : private THeldVoxelWrites {
   public:
     // Every centre of the kind, from the voxels of Map. CenterCount selects the partition of
     // ctCluster (30, 39 or 55; any other count is refused) and the step of ctSome (2 .. 2394;
@@ -115,6 +119,8 @@ class TBrainCentersList {
     TBrainCentersList(TBrainMap& Map, TCenterType CRType, int CenterCount);
     TBrainCentersList(const TBrainCentersList&) = delete;
     TBrainCentersList& operator=(const TBrainCentersList&) = delete;
+    // Writes still held back are done before the centres go.
+    ~TBrainCentersList();
 
     // The model of the brain map; nullptr for a map that belongs to none.
     TVEXAMap* Owner() const;
@@ -139,13 +145,24 @@ class TBrainCentersList {
     TBrainCenter* GetCenter(TBrainStructures Structure) const;
     TBrainCenter* GetCenter(TBrodmanAreas BArea) const;
 
+    // Every centre draws (TBrainCenter::Draw) with the value its cell has now. The writes into
+    // the voxels are held back until the brain map's voxels are next used
+    // (TBrainMap::HoldWrites): a run sets the map after every vector, and only the last setting
+    // before anyone looks needs painting. A later Draw replaces writes still held.
+    void Draw();
+
   private:
     void Add(int voxel);
+    void WriteHeld() override;
 
     TBrainMap* fMap;
     TCenterType fType;
     int fCenterCount;
     std::vector<std::unique_ptr<TBrainCenter>> fCenters;
+    // The values of the held-back Draw, one per centre.
+    std::vector<double> fHeldValues;
+    std::vector<double> fNextValues;  // scratch of Draw
+    bool fHeld = false;
 };
 
 }  // namespace vexa

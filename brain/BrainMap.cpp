@@ -1,5 +1,7 @@
 #include "brain/BrainMap.h"
 
+#include <utility>
+
 #include "brain/SliceGeometry.h"
 
 namespace vexa {
@@ -10,13 +12,37 @@ TBrainMap::TBrainMap(TVEXAMap* owner) : fOwner(owner) {
         fVoxels.emplace_back(row, this);
 }
 
+TBrainMap::~TBrainMap() {
+    CompleteWrites();
+}
+
+void TBrainMap::HoldWrites(THeldVoxelWrites& writes) {
+    if (fHeldWrites == &writes) return;
+    CompleteWrites();
+    fHeldWrites = &writes;
+    fWritesHeld = true;
+    // Whoever reads or draws on the canvas has them done first.
+    if (fBrainCanvas != nullptr) fBrainCanvas->DeferPainting(*this);
+}
+
+void TBrainMap::DoHeldWrites() {
+    fWritesHeld = false;
+    // Held writes and the canvas's hold on this map go together: while writes are held, the
+    // canvas is alive (it tells the map when it goes) and still holds the map, unless it is
+    // settling it right now.
+    if (fBrainCanvas != nullptr) fBrainCanvas->Withdraw(*this);
+    std::exchange(fHeldWrites, nullptr)->WriteHeld();
+}
+
 void TBrainMap::SetRepainting(bool value) {
+    CompleteWrites();
     fRepainting = value;
     for (TVoxel& voxel : fVoxels)
         voxel.SetRepainting(value);
 }
 
 void TBrainMap::SetColorGrad(double value) {
+    CompleteWrites();
     fColorGrad = value;
     for (const TVoxel& voxel : fVoxels)
         Draw3D(voxel);
@@ -59,7 +85,7 @@ std::optional<TVoxelCoord> TBrainMap::Point2Coord(int x, int y) const {
 
 std::optional<TVoxelCoord> TBrainMap::Point2Target(int x, int y) {
     const std::optional<TVoxelCoord> coord = Point2Coord(x, y);
-    if (coord) fTargetVoxel = *coord;
+    if (coord) SetTargetVoxel(*coord);
     return coord;
 }
 

@@ -21,11 +21,30 @@ class TVEXAMap;
 // The view rectangle of each slice, indexed by the plane's ordinal.
 using TBrainRects = std::array<TRect, kPlaneCount>;
 
-class TBrainMap final : public TVoxelOwner {
+// Writes into a map's voxels that their writer holds back (the centres of a model write their
+// values after every vector of a run, while the picture is looked at far less often).
+class THeldVoxelWrites {
+  public:
+    // Does the writes as they would have been done when they were held back.
+    virtual void WriteHeld() = 0;
+
+  protected:
+    ~THeldVoxelWrites() = default;
+};
+
+// The map lets one writer hold writes back (HoldWrites) and has them done before anything can
+// tell: before a voxel is read or changed, before the map draws or its drawing state (canvas,
+// views, target, gain, repainting) changes, and before anyone reads or draws on the canvas,
+// which asks for them through TCanvas::Settle. Done then, the writes paint what painting at once
+// would have left on the picture: a later write of the same voxels covers every square of an
+// earlier one, and anything else painted in between would have had them done first.
+class TBrainMap final : public TVoxelOwner, private TDeferredPainter {
   public:
     // Voxel i is atlas row i, labelled from the atlas, not repainting; the target is the
     // origin, the gain 0.5, no canvas and every rectangle empty.
     explicit TBrainMap(TVEXAMap* owner = nullptr);
+    // Held-back writes are done, on the canvas if it is still there.
+    ~TBrainMap();
     // The voxels point back at their map, so a map stays where it was made.
     TBrainMap(const TBrainMap&) = delete;
     TBrainMap& operator=(const TBrainMap&) = delete;
@@ -39,22 +58,36 @@ class TBrainMap final : public TVoxelOwner {
     std::span<TVoxel> Voxels() { return fVoxels; }
     std::span<const TVoxel> Voxels() const { return fVoxels; }
 
-    // Not owned; nullptr (the start) makes every drawing operation draw nothing.
-    TCanvas* Canvas() const { return fBrainCanvas; }
-    void SetCanvas(TCanvas* canvas) { fBrainCanvas = canvas; }
+    // Not owned; nullptr (the start) makes every drawing operation draw nothing. It is handed
+    // out settled, ready to be read or drawn on.
+    TCanvas* Canvas() const {
+        if (fBrainCanvas != nullptr) fBrainCanvas->Settle();
+        return fBrainCanvas;
+    }
+    void SetCanvas(TCanvas* canvas) {
+        CompleteWrites();
+        fBrainCanvas = canvas;
+    }
 
     TRect BrainRect(TPlane plane) const {
         return fBrainRects[static_cast<std::size_t>(Ord(plane))];
     }
     void SetBRect(TPlane plane, const TRect& rect) {
+        CompleteWrites();
         fBrainRects[static_cast<std::size_t>(Ord(plane))] = rect;
     }
     TRect ScaleRect() const { return fScaleRect; }
-    void SetScaleRect(const TRect& rect) { fScaleRect = rect; }
+    void SetScaleRect(const TRect& rect) {
+        CompleteWrites();
+        fScaleRect = rect;
+    }
 
     // Its Y chooses the frontal slice, its X the sagittal one, its Z the horizontal one.
     TVoxelCoord TargetVoxel() const { return fTargetVoxel; }
-    void SetTargetVoxel(const TVoxelCoord& target) { fTargetVoxel = target; }
+    void SetTargetVoxel(const TVoxelCoord& target) {
+        CompleteWrites();
+        fTargetVoxel = target;
+    }
 
     bool Repainting() const { return fRepainting; }
     // The map's flag and every voxel's: while on, writing a voxel's activation repaints it in
@@ -85,6 +118,11 @@ class TBrainMap final : public TVoxelOwner {
     // What a voxel asks for when its activation changes while repainting.
     void DrawVoxel(const TVoxel& voxel) override { Draw3D(voxel); }
 
+    // The writer's writes wait until the voxels are next used (see above); those another
+    // writer held back are done first. The writer stays alive while it holds writes, or has
+    // them done (CompleteWrites) before it goes.
+    void HoldWrites(THeldVoxelWrites& writes);
+
     // The voxel whose centre is nearest to the point (mm); of equally near voxels the one
     // with the lowest number.
     const TVoxel& Search(float x, float y, float z) const;
@@ -107,6 +145,11 @@ class TBrainMap final : public TVoxelOwner {
   private:
     void DrawPlaneIn(TColor colour, const TVoxelCoord& coord, TPlane plane, int level);
     void DrawCrossHairs();
+    void DoHeldWrites() override;
+    // The canvas asks for the held-back writes, which paint.
+    void PaintDeferred() override { CompleteWrites(); }
+    // Its pixels are gone; held-back writes still reach the voxels.
+    void CanvasGone() override { fBrainCanvas = nullptr; }
 
     TVEXAMap* fOwner;
     bool fRepainting = false;
@@ -118,6 +161,7 @@ class TBrainMap final : public TVoxelOwner {
     TPlane fLastPlane = TPlane::plFrontal;
     int fLastLevel = 0;
     std::vector<TVoxel> fVoxels;
+    THeldVoxelWrites* fHeldWrites = nullptr;
 };
 
 }  // namespace vexa

@@ -36,6 +36,7 @@ bool InSlice(const TVoxelCoord& coord, TPlane plane, int level) {
 
 void TBrainMap::DrawPlane(const TVoxel& voxel, TPlane plane, int level) {
     if (fBrainCanvas == nullptr) return;
+    fBrainCanvas->Settle();
     DrawPlaneIn(ActivationColor(voxel.Activation(), fColorGrad), voxel.Coord(), plane, level);
 }
 
@@ -55,6 +56,7 @@ void TBrainMap::DrawPlaneIn(TColor colour, const TVoxelCoord& coord, TPlane plan
 
 void TBrainMap::Draw3D(const TVoxel& voxel) {
     if (fBrainCanvas == nullptr) return;
+    fBrainCanvas->Settle();
     // One colour for the three slices: the logistic is the costly part of a voxel.
     const TColor colour = ActivationColor(voxel.Activation(), fColorGrad);
     const TVoxelCoord coord = voxel.Coord();
@@ -66,6 +68,7 @@ void TBrainMap::Draw3D(const TVoxel& voxel) {
 void TBrainMap::Draw3D() {
     if (fBrainCanvas == nullptr) return;
     TCanvas& canvas = *fBrainCanvas;
+    canvas.Settle();
     canvas.Pen = TPen{clBlack, TPenStyle::psSolid, TPenMode::pmCopy, 1};
     canvas.Brush.Color = clWhite;
     for (const TPlane plane : {TPlane::plSagital, TPlane::plFrontal, TPlane::plHorizontal})
@@ -96,6 +99,7 @@ void TBrainMap::DrawCrossHairs() {
 void TBrainMap::DrawScale() {
     if (fBrainCanvas == nullptr) return;
     TCanvas& canvas = *fBrainCanvas;
+    canvas.Settle();
     const int left = fScaleRect.Left;
     const int top = fScaleRect.Top;
     const int width = fScaleRect.Width();
@@ -137,6 +141,7 @@ void TBrainMap::DrawScale() {
 void TBrainMap::Draw(TPlane plane, int level) {
     if (fBrainCanvas == nullptr) return;
     TCanvas& canvas = *fBrainCanvas;
+    canvas.Settle();
     canvas.Brush.Color = clWhite;
     canvas.Pen.Color = clBlack;
     canvas.Rectangle(BrainRect(plane));

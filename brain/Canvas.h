@@ -2,6 +2,10 @@
 // and the handful of operations the slice view needs. Coordinates are pixels; a rectangle's
 // Right and Bottom lie outside it, and a line's end point is not drawn. The program and the
 // pixel tests draw on a QImage (app/canvas); the model never depends on Qt.
+//
+// A painter may put painting off while nobody looks (DeferPainting): the canvas holds the
+// painter until it is settled, and everyone who reads the pixels or draws settles it first, so
+// what can be seen is always what painting at once would have given.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,7 @@ struct TPen {
     TPenStyle Style = TPenStyle::psSolid;
     TPenMode Mode = TPenMode::pmCopy;
     int Width = 1;
+    friend bool operator==(const TPen&, const TPen&) = default;
 };
 
 struct TBrush {
@@ -49,9 +54,41 @@ struct TTextExtent {
     int Height = 0;
 };
 
+// Painting that a painter put off (a brain map holds back the values a run writes into its
+// voxels after every vector): the canvas has it done before anyone else reads its pixels or draws
+// on it.
+class TDeferredPainter {
+  public:
+    // Does the put-off painting now, exactly as painting at once would have.
+    virtual void PaintDeferred() = 0;
+    // The canvas is going away: nothing more is painted on it.
+    virtual void CanvasGone() = 0;
+
+  protected:
+    ~TDeferredPainter() = default;
+};
+
 class TCanvas {
   public:
-    virtual ~TCanvas() = default;
+    TCanvas() = default;
+    // Holds a painter's put-off work, which belongs to this canvas alone.
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+    virtual ~TCanvas();
+
+    // The painter's painting waits until the canvas is next settled. Another painter's waiting
+    // painting is done first, so paintings land in the order they were asked for.
+    void DeferPainting(TDeferredPainter& painter);
+    // The painter did its put-off painting by itself: the canvas no longer holds it.
+    void Withdraw(const TDeferredPainter& painter) {
+        if (deferred_ == &painter) deferred_ = nullptr;
+    }
+    // Does the painting put off so far, so that the pixels, the pen and the brush are what
+    // painting at once would have left. Whoever reads the pixels, sets the pen or brush or
+    // draws, other than the deferring painter itself, settles the canvas first.
+    void Settle() {
+        if (deferred_ != nullptr) PaintDeferred();
+    }
 
     TPen Pen;
     TBrush Brush;
@@ -75,6 +112,11 @@ class TCanvas {
   protected:
     int penX_ = 0;
     int penY_ = 0;
+
+  private:
+    void PaintDeferred();
+
+    TDeferredPainter* deferred_ = nullptr;
 };
 
 }  // namespace vexa

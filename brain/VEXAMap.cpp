@@ -98,8 +98,7 @@ void TVEXAMap::Activate(const TArray1D& InputVec) {
 }
 
 void TVEXAMap::SetMap() {
-    for (const auto& centre : fCenters->Centers())
-        centre->Draw();
+    fCenters->Draw();
 }
 
 void TVEXAMap::StepContext() {

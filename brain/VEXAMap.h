@@ -67,7 +67,8 @@ class TVEXAMap : public TVEXA {
     // repaints, SetMap. InputVec needs an entry per lead; further entries are not read.
     void Activate(const TArray1D& InputVec);
     using TNeuronalNet::Activate;
-    // Every centre paints its member voxels (the activation of its Centers T0 cell).
+    // Every centre paints its member voxels (the activation of its Centers T0 cell); the
+    // writes wait until the voxels are next used (TBrainCentersList::Draw).
     void SetMap();
     // One time step of the network, then SetMap while the brain map repaints.
     void StepContext();

@@ -37,8 +37,11 @@ void TVoxel::SetNum(int value) {
     fNum = CheckedRow(value, "Voxel number");
 }
 
+// Held-back writes paint the voxel where it is now.
 void TVoxel::SetNumCoord(int value) {
-    fNumCoord = CheckedRow(value, "Voxel coordinate row");
+    const int row = CheckedRow(value, "Voxel coordinate row");
+    CompleteOwnerWrites();
+    fNumCoord = row;
 }
 
 std::int32_t TVoxel::GetCluster(int clusterCount) const {
@@ -55,6 +58,7 @@ std::int32_t TVoxel::GetCluster(int clusterCount) const {
 }
 
 void TVoxel::SetActivation(double value) {
+    CompleteOwnerWrites();  // they were written earlier
     fActivation = value;
     if (fRepainting && fOwner != nullptr) fOwner->DrawVoxel(*this);
 }

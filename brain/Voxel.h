@@ -12,14 +12,25 @@ namespace vexa {
 
 class TVoxel;
 
-// What a voxel needs of the map that holds it: redrawing the voxel in the three slices. The
-// brain map implements it; the voxel calls it when its activation changes while repainting.
+// What a voxel needs of the map that holds it: redrawing the voxel in the three slices, and the
+// writes into its voxels the map holds back (the centres' values, written after every vector of
+// a run) done before the voxel is read or changed. The brain map implements it; the voxel asks
+// for a redraw when its activation changes while repainting.
 class TVoxelOwner {
   public:
     virtual void DrawVoxel(const TVoxel& voxel) = 0;
+    // Held-back writes done now, so the voxels hold what writing at once would have left.
+    void CompleteWrites() {
+        if (fWritesHeld) DoHeldWrites();
+    }
 
   protected:
     ~TVoxelOwner() = default;
+    // Called only while fWritesHeld; clears it.
+    virtual void DoHeldWrites() = 0;
+
+    // Kept here so that voxels test it without a call.
+    bool fWritesHeld = false;
 };
 
 // Euclidean distance in millimetres, summed in extended precision.
@@ -41,7 +52,10 @@ class TVoxel {
     void SetNumCoord(int value);
 
     TVoxelOwner* Owner() const { return fOwner; }
-    void SetOwner(TVoxelOwner* owner) { fOwner = owner; }
+    void SetOwner(TVoxelOwner* owner) {
+        CompleteOwnerWrites();
+        fOwner = owner;
+    }
 
     float X() const { return static_cast<float>(BrainCoord[fNumCoord].X); }
     float Y() const { return static_cast<float>(BrainCoord[fNumCoord].Y); }
@@ -66,11 +80,18 @@ class TVoxel {
     bool ROI() const { return fRoi; }
     void SetROI(bool value) { fRoi = value; }
 
-    double Activation() const { return fActivation; }
+    double Activation() const {
+        CompleteOwnerWrites();
+        return fActivation;
+    }
     // Stores the value; while repainting, the owner redraws the voxel at once.
     void SetActivation(double value);
     bool Repainting() const { return fRepainting; }
-    void SetRepainting(bool value) { fRepainting = value; }
+    // Held-back writes into the voxel repaint it or not by the flag they were written under.
+    void SetRepainting(bool value) {
+        CompleteOwnerWrites();
+        fRepainting = value;
+    }
 
     // Lead-field value between the voxel centre and a point: ResistCoef / r^2 with r in metres,
     // i.e. 1000 / r^2 for r in mm. A point at the centre itself raises MathError.
@@ -78,6 +99,11 @@ class TVoxel {
     double Resist(float x, float y, float z) const;
 
   private:
+    // Before the voxel is read or changed: the owner's held-back writes first.
+    void CompleteOwnerWrites() const {
+        if (fOwner != nullptr) fOwner->CompleteWrites();
+    }
+
     int fNum = 0;
     int fNumCoord = 0;
     TVoxelOwner* fOwner = nullptr;

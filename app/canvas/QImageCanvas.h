@@ -20,7 +20,11 @@ class QImageCanvas : public TCanvas {
     void TextOut(int x, int y, std::string_view text) override;
     TTextExtent TextExtent(std::string_view text) override;
 
-    QImage* Image() const { return image_; }
+    // The image, settled: painting put off is done first.
+    QImage* Image() {
+        Settle();
+        return image_;
+    }
 
     // $00BBGGRR to Qt's 0xAARRGGBB (opaque), and back.
     static QRgb ToQRgb(TColor colour);

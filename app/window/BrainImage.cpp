@@ -15,7 +15,7 @@ TBrainImage::TBrainImage(QSize size, QWidget* parent)
 
 void TBrainImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    painter.drawImage(0, 0, Image());
 }
 
 void TBrainImage::mousePressEvent(QMouseEvent* event) {

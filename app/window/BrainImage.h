@@ -15,9 +15,14 @@ class TBrainImage : public QWidget {
     // A white bitmap of the widget's size.
     TBrainImage(QSize size, QWidget* parent = nullptr);
 
-    QImage& Image() { return image_; }
-    // The canvas a brain map draws on; call update() after drawing.
-    TCanvas& Canvas() { return canvas_; }
+    // The picture as it stands: painting put off is done first, so whoever reads it (the
+    // paint event, copies, tests) sees what painting at once would have given.
+    QImage& Image() { return *canvas_.Image(); }
+    // The canvas a brain map draws on, settled as Image is; call update() after drawing.
+    TCanvas& Canvas() {
+        canvas_.Settle();
+        return canvas_;
+    }
 
   signals:
     void clicked(QPoint position);

@@ -31,7 +31,8 @@ void LayOut(QChart& chart, const QRectF& geometry) {
     if (layout) layout->activate();  // again, for the new tick labels
 }
 
-void PaintChart(QChartView& view, QSize size, QPainter& painter) {
+void PaintChart(TChartView& view, QSize size, QPainter& painter) {
+    view.Settle();
     QChart* chart = view.chart();
     const QRectF saved = chart->geometry();
     const QRectF target(QPointF(0, 0), QSizeF(size));
@@ -49,7 +50,7 @@ QString PlainTitle(const QChart& chart) {
 
 }  // namespace
 
-QByteArray RenderChartSvg(QChartView& view, QSize size) {
+QByteArray RenderChartSvg(TChartView& view, QSize size) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
@@ -64,7 +65,7 @@ QByteArray RenderChartSvg(QChartView& view, QSize size) {
     return buffer.data();
 }
 
-QImage RenderChartImage(QChartView& view, QSize size) {
+QImage RenderChartImage(TChartView& view, QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -73,7 +74,7 @@ QImage RenderChartImage(QChartView& view, QSize size) {
     return image;
 }
 
-std::filesystem::path SaveChartSvg(QChartView& view, const std::filesystem::path& stem) {
+std::filesystem::path SaveChartSvg(TChartView& view, const std::filesystem::path& stem) {
     std::filesystem::path path = stem;
     path += ".svg";
     const QByteArray svg = RenderChartSvg(view, kChartPictureSize);
@@ -81,7 +82,7 @@ std::filesystem::path SaveChartSvg(QChartView& view, const std::filesystem::path
     return path;
 }
 
-void CopyChartToClipboard(QChartView& view) {
+void CopyChartToClipboard(TChartView& view) {
     QSize size = view.viewport()->size();
     if (!view.isVisible() || size.width() < 50 || size.height() < 50) size = kChartPictureSize;
     auto mime = std::make_unique<QMimeData>();

@@ -36,6 +36,14 @@ double RoundStep(double raw) {
     return 10.0 * power;
 }
 
+QList<QPointF> DrawnPoints(const TChartSeries& series) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(series.Count()));
+    for (const TChartPoint& p : series.Points())
+        points.append(QPointF(p.X, p.Y));
+    return points;
+}
+
 }  // namespace
 
 void FitTicks(QChart& chart) {
@@ -122,13 +130,9 @@ void TChartView::resizeEvent(QResizeEvent* event) {
 void TChartView::SeriesAdded(const TChartSeries& series) {
     auto* line = new QLineSeries;
     line->setName(Utf8(series.Title()));
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(series.Count()));
-    for (const TChartPoint& p : series.Points()) {
-        points.append(QPointF(p.X, p.Y));
+    for (const TChartPoint& p : series.Points())
         Extend(series, p);
-    }
-    line->replace(points);
+    line->replace(DrawnPoints(series));
     chart()->addSeries(line);  // the chart owns it now
     line->attachAxis(axisX_);
     line->attachAxis(series.VertAxis() == TVertAxis::Right ? axisRight_ : axisLeft_);
@@ -139,23 +143,19 @@ void TChartView::SeriesAdded(const TChartSeries& series) {
 void TChartView::AllSeriesRemoved() {
     chart()->removeAllSeries();  // deletes the drawn series; the model keeps its own
     shown_.clear();
+    pointsDue_.clear();
     RecountExtents();
 }
 
 void TChartView::PointInserted(const TChartSeries& series, std::size_t index) {
-    QLineSeries* line = Shown(series);
-    if (!line) return;
-    const TChartPoint& p = series.Points()[index];
-    if (static_cast<qsizetype>(index) == line->count())
-        line->append(p.X, p.Y);
-    else
-        line->insert(static_cast<int>(index), QPointF(p.X, p.Y));
-    Extend(series, p);
-    ApplyRanges();
+    if (!Shown(series)) return;
+    Extend(series, series.Points()[index]);
+    PointsDue(series);
 }
 
 void TChartView::SeriesCleared(const TChartSeries& series) {
     if (QLineSeries* line = Shown(series)) line->clear();
+    std::erase(pointsDue_, &series);
     RecountExtents();
 }
 
@@ -187,6 +187,24 @@ void TChartView::RecountExtents() {
     for (const auto& [series, shown] : shown_)
         for (const TChartPoint& p : series->Points())
             Extend(*series, p);
+    ApplyRanges();
+}
+
+void TChartView::PointsDue(const TChartSeries& series) {
+    if (std::find(pointsDue_.begin(), pointsDue_.end(), &series) == pointsDue_.end())
+        pointsDue_.push_back(&series);
+    if (settleDue_) return;
+    settleDue_ = true;
+    QMetaObject::invokeMethod(this, &TChartView::Settle, Qt::QueuedConnection);
+}
+
+void TChartView::Settle() {
+    if (!settleDue_) return;
+    settleDue_ = false;
+    // One replacement per series: a drawn series lays its whole line out for every change.
+    for (const TChartSeries* series : pointsDue_)
+        Shown(*series)->replace(DrawnPoints(*series));
+    pointsDue_.clear();
     ApplyRanges();
 }
 

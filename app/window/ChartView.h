@@ -32,6 +32,12 @@ class TChartView : public QChartView, private TChartObserver {
     // The drawn counterpart of a series in the model's list; nullptr for any other.
     QLineSeries* Shown(const TChartSeries& series) const;
 
+    // Points added to the model reach the drawn series, and the automatic axes take their
+    // ranges, at the next event pass, or now: laying the chart out again after every point
+    // would cost a run more than its learning. The run host settles the chart before each event
+    // pass, and pictures of the chart settle it before they are drawn.
+    void Settle();
+
     // Called with every key pressed while the chart has the focus.
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
 
@@ -60,6 +66,9 @@ class TChartView : public QChartView, private TChartObserver {
     void Extend(const TChartSeries& series, const TChartPoint& point);
     void RecountExtents();
     void ApplyRanges();
+    // The series has points its drawn counterpart lacks: the chart is settled at the next
+    // event pass unless before.
+    void PointsDue(const TChartSeries& series);
 
     TChartModel& model_;
     QValueAxis* axisX_;
@@ -67,6 +76,8 @@ class TChartView : public QChartView, private TChartObserver {
     QValueAxis* axisRight_;
     std::vector<std::pair<const TChartSeries*, QLineSeries*>> shown_;
     TExtent x_, left_, right_;
+    std::vector<const TChartSeries*> pointsDue_;
+    bool settleDue_ = false;
 };
 
 }  // namespace vexa

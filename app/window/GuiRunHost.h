@@ -1,5 +1,6 @@
 // The run host of the program: a yield lets the window handle pending events (the stop button
-// among them) and repaints the brain picture; chart pictures come from the chart view.
+// among them) and shows the brain picture and the chart as they stand; chart pictures come from
+// the chart view.
 #pragma once
 
 #include <QWidget>

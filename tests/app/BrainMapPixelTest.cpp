@@ -23,10 +23,12 @@ class BrainMapPixelTest : public testing::Test {
         map.SetScaleRect({244, 201, 438, 301});
     }
 
-    TColor At(int x, int y) const { return QImageCanvas::FromQRgb(image.pixel(x, y)); }
+    // The picture as the window reads it, painting put off done.
+    const QImage& Picture() { return *canvas.Image(); }
+    TColor At(int x, int y) { return QImageCanvas::FromQRgb(Picture().pixel(x, y)); }
 
     // Every pixel of [left, right) x [top, bottom) has the colour.
-    void ExpectBlock(int left, int top, int right, int bottom, TColor colour) const {
+    void ExpectBlock(int left, int top, int right, int bottom, TColor colour) {
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
                 ASSERT_EQ(At(x, y), colour) << "(" << x << ", " << y << ")";
@@ -84,18 +86,19 @@ TEST_F(BrainMapPixelTest, AVoxelIsAnEightPixelSquareAroundItsCentre) {
 TEST_F(BrainMapPixelTest, RepaintingDrawsTheVoxelInItsSlices) {
     map.SetTargetVoxel({0, 38, 0});
     map.Draw3D();
-    const QImage before = image;
+    const QImage before = Picture().copy();
     map.SetRepainting(true);
     map[959].SetActivation(1000.0);  // (4, 38, 1)
 
     ExpectBlock(339, 95, 347, 103, kRed);   // frontal
     ExpectBlock(120, 277, 128, 285, kRed);  // horizontal: x = 120 + 4, y = 319 - 38
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
+    const QImage& after = Picture();
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
             const bool frontal = x >= 339 && x < 347 && y >= 95 && y < 103;
             const bool horizontal = x >= 120 && x < 128 && y >= 277 && y < 285;
             if (!frontal && !horizontal) {
-                ASSERT_EQ(image.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+                ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
             }
         }
 }

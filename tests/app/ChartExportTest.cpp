@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSvgRenderer>
@@ -77,6 +78,25 @@ TEST_F(ChartExportTest, ClipboardGetsSvgAndAnImage) {
     ExpectWholeChart(mime->data("image/svg+xml"));
     ASSERT_TRUE(mime->hasImage());
     EXPECT_EQ(qvariant_cast<QImage>(mime->imageData()).size(), kChartPictureSize);
+}
+
+// The axes follow new points at the next event pass; a picture taken before that, in the middle
+// of a run, still shows the axes spanning every point.
+TEST_F(ChartExportTest, PicturesTakenBetweenEventPassesShowEveryPoint) {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.AxisX()->max(), 9.0);
+    const auto& learnR = model.SeriesList()[1];
+    const auto& learnErr = model.SeriesList()[2];
+    learnR->AddXY(30, 0.95);
+    learnErr->AddXY(30, 12.0);
+    ExpectWholeChart(RenderChartSvg(view, kChartPictureSize));
+    EXPECT_EQ(view.AxisX()->max(), 30.0);
+    EXPECT_EQ(view.AxisRight()->max(), 12.0);
+
+    learnErr->AddXY(31, -1.0);
+    CopyChartToClipboard(view);
+    EXPECT_EQ(view.AxisX()->max(), 31.0);
+    EXPECT_EQ(view.AxisRight()->min(), -1.0);
 }
 
 TEST_F(ChartExportTest, FailedSaveNamesTheFile) {

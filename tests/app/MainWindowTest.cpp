@@ -269,12 +269,14 @@ TEST_F(MainWindowTest, ClearGraphTakesEverySeriesOutButRunsKeepWriting) {
     EXPECT_EQ(form.Chart().Series1()->Chart(), nullptr);
 }
 
+// New points are drawn, and the automatic axes follow them, at the next event pass.
 TEST_F(MainWindowTest, ChartFollowsTheModelAndItsAutomaticAxes) {
     auto err = form.Chart().AddSeries("ELearn1_1", TVertAxis::Right);
     err->AddXY(0, 2.0);
     err->AddXY(3, 0.5);
     QLineSeries* shown = form.Chart1->Shown(*err);
     ASSERT_NE(shown, nullptr);
+    QCoreApplication::processEvents();
     EXPECT_EQ(shown->count(), 2);
     EXPECT_EQ(shown->attachedAxes().last(), form.Chart1->AxisRight());
     EXPECT_EQ(form.Chart1->AxisRight()->min(), 0.5);
@@ -288,6 +290,7 @@ TEST_F(MainWindowTest, ChartFollowsTheModelAndItsAutomaticAxes) {
     auto r = form.Chart().AddSeries();
     r->AddXY(0, 3.0);
     r->AddXY(1, 4.0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(form.Chart1->AxisLeft()->min(), 3.0);
     EXPECT_EQ(form.Chart1->AxisLeft()->titleText(), "");
 }

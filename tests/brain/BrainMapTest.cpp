@@ -87,17 +87,17 @@ TEST_F(BrainMapTest, WithoutACanvasOnlyValuesAreStored) {
     EXPECT_EQ(map.ColorGrad(), 2.0);
     EXPECT_EQ(map.LastPlane(), TPlane::plFrontal);
     EXPECT_EQ(map.LastLevel(), 0);
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas.Ops().empty());
 }
 
 TEST_F(BrainMapTest, RepaintingFollowsTheMapsFlag) {
     Attach();
     map.SetTargetVoxel(map[738].Coord());  // (-3, 3, -6): the voxel lies in all three slices
     map[738].SetActivation(1000.0);
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas.Ops().empty());
 
     map.SetRepainting(true);
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas.Ops().empty());
     for (const TVoxel& v : map.Voxels())
         ASSERT_TRUE(v.Repainting());
     map[738].SetActivation(-1000.0);
@@ -115,9 +115,9 @@ TEST_F(BrainMapTest, RepaintingFollowsTheMapsFlag) {
     }
 
     map.SetRepainting(false);
-    canvas.ops.clear();
+    canvas.Ops().clear();
     map[738].SetActivation(1.0);
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas.Ops().empty());
     EXPECT_FALSE(map[0].Repainting());
 }
 
@@ -130,7 +130,7 @@ TEST_F(BrainMapTest, DrawShowsOneGridPlane) {
         float shownY;
     };
     for (const Case c : {Case{4, 3.0f}, Case{7, 10.0f}, Case{3, 3.0f}, Case{-4, -4.0f}}) {
-        canvas.ops.clear();
+        canvas.Ops().clear();
         map.Draw(TPlane::plFrontal, c.level);
         EXPECT_EQ(map.LastPlane(), TPlane::plFrontal);
         EXPECT_EQ(map.LastLevel(), c.level);
@@ -154,7 +154,7 @@ TEST_F(BrainMapTest, DrawShowsOneGridPlane) {
     }
     const std::size_t atMinus3 = std::count_if(map.Voxels().begin(), map.Voxels().end(),
                                                [](const TVoxel& v) { return v.X() == -3.0f; });
-    canvas.ops.clear();
+    canvas.Ops().clear();
     map.Draw(TPlane::plSagital, 0);  // X = -3 only; X = 4 lies 4 mm away
     EXPECT_EQ(map.LastPlane(), TPlane::plSagital);
     EXPECT_EQ(canvas.Of(Kind::Rectangle).size(), atMinus3 + 1);
@@ -164,7 +164,7 @@ TEST_F(BrainMapTest, FullPictureInOrder) {
     Attach();
     map.SetTargetVoxel({10, 3, 20});
     map.Draw3D();
-    const std::vector<RecordingCanvas::Op>& ops = canvas.ops;
+    const std::vector<RecordingCanvas::Op>& ops = canvas.Ops();
     ASSERT_GT(ops.size(), 6u);
 
     // The three views, cleared white inside black frames.
@@ -235,7 +235,7 @@ TEST_P(ScaleTicksTest, TicksAndLabels) {
     const ScopedDecimalSeparator comma(',');
     Attach();
     map.SetColorGrad(c.gain);
-    canvas.ops.clear();
+    canvas.Ops().clear();
     map.DrawScale();
 
     const std::vector<RecordingCanvas::Op> texts = canvas.Of(Kind::Text);

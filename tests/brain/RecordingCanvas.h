@@ -21,6 +21,7 @@ class RecordingCanvas : public TCanvas {
         TColor brush;
         int fontSize;
         std::string text;
+        friend bool operator==(const Op&, const Op&) = default;
     };
 
     static constexpr int kCharWidth = 6;
@@ -39,19 +40,24 @@ class RecordingCanvas : public TCanvas {
         return {static_cast<int>(text.size()) * kCharWidth, kTextHeight};
     }
 
-    std::vector<Op> Of(Kind kind) const {
+    // What was drawn, read as the picture is read: painting put off is done first.
+    std::vector<Op>& Ops() {
+        Settle();
+        return ops_;
+    }
+    std::vector<Op> Of(Kind kind) {
         std::vector<Op> found;
-        for (const Op& op : ops)
+        for (const Op& op : Ops())
             if (op.kind == kind) found.push_back(op);
         return found;
     }
 
-    std::vector<Op> ops;
-
   private:
     void Record(Kind kind, const TRect& rect, std::string text = {}) {
-        ops.push_back({kind, rect, Pen, Brush.Color, FontSize, std::move(text)});
+        ops_.push_back({kind, rect, Pen, Brush.Color, FontSize, std::move(text)});
     }
+
+    std::vector<Op> ops_;
 };
 
 }  // namespace vexa

@@ -16,6 +16,7 @@ class RecordingOwner : public TVoxelOwner {
     void DrawVoxel(const TVoxel& voxel) override {
         drawn.push_back({voxel.Num(), voxel.Activation()});
     }
+    void DoHeldWrites() override {}
     struct Drawn {
         int num;
         double activation;

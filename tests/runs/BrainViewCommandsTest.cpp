@@ -4,6 +4,9 @@
 
 #include "brain/BrainMap.h"
 #include "brain/RecordingCanvas.h"
+#include "brain/VEXAMap.h"
+#include "numerics/Random.h"
+#include "support/TempDir.h"
 
 namespace vexa {
 namespace {
@@ -64,7 +67,7 @@ class BrainViewTest : public testing::Test {
     }
 
     // Whether the picture was drawn whole: the scale is filled once per full drawing.
-    int FullDrawings() const { return static_cast<int>(canvas.Of(Kind::FillRect).size()); }
+    int FullDrawings() { return static_cast<int>(canvas.Of(Kind::FillRect).size()); }
 
     static constexpr TRect kSagitalRect{0, 0, 240, 200};
     static constexpr TRect kFrontalRect{239, 0, 439, 200};
@@ -81,19 +84,58 @@ TEST_F(BrainViewTest, SliceBarClearsTheViewsMovesTheTargetAndDrawsWhole) {
     EXPECT_TRUE(map.TargetVoxel() == (TVoxelCoord{35, 3, 20}));
     EXPECT_EQ(texts, (TCoordTexts{"35", "3", "20"}));
 
-    ASSERT_GE(canvas.ops.size(), 3u);
+    ASSERT_GE(canvas.Ops().size(), 3u);
     const TRect order[] = {kSagitalRect, kFrontalRect, kHorizontalRect};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(canvas.ops[i].kind, Kind::Rectangle);
-        EXPECT_EQ(canvas.ops[i].rect, order[i]);
-        EXPECT_EQ(canvas.ops[i].brush, clWhite);
-        EXPECT_EQ(canvas.ops[i].pen.Color, 0x123456u);
+        EXPECT_EQ(canvas.Ops()[i].kind, Kind::Rectangle);
+        EXPECT_EQ(canvas.Ops()[i].rect, order[i]);
+        EXPECT_EQ(canvas.Ops()[i].brush, clWhite);
+        EXPECT_EQ(canvas.Ops()[i].pen.Color, 0x123456u);
     }
     EXPECT_EQ(FullDrawings(), 1);
 
     // Without a canvas the target still moves.
     map.SetCanvas(nullptr);
     EXPECT_EQ(ApplySlicePosition(map, kFronthal, -7), (TCoordTexts{"35", "-7", "20"}));
+}
+
+// A voxel repainted just before leaves the pen in its colour, which the cleared views are
+// outlined with, though its painting was put off until the picture was needed.
+// A model that has just set its map, as a run does after every vector, leaves the pen in the
+// colour of the last voxel painted, and the slice bar outlines the cleared views with it, as
+// painting the setting at once would have left it.
+TEST(BrainViewCommandsTest, SliceBarAfterASettingOutlinesWithThePenItLeft) {
+    test::TempDir dir;
+    const auto slide = [&dir](bool lookFirst) {
+        SetRandomizeSeedForTests(5);
+        RecordingCanvas canvas;
+        TVEXAMap model(nullptr, TArrayLeads{TLeads::Fp1, TLeads::Fp2, TLeads::Cz, TLeads::Pz},
+                       TCenterType::ctLobe, 0, false, dir.Path().string());
+        model.InitCenterWeights(0.7);
+        TBrainMap& map = model.BrainMap();
+        map.SetBRect(TPlane::plSagital, {0, 0, 240, 200});
+        map.SetBRect(TPlane::plFrontal, {239, 0, 439, 200});
+        map.SetBRect(TPlane::plHorizontal, {0, 199, 240, 439});
+        map.SetCanvas(&canvas);
+        map.SetRepainting(true);
+        model.Activate({0.5, -0.3, 0.2, 0.9});
+        if (lookFirst) canvas.Ops().clear();
+        ApplySlicePosition(map, kSagital, 35);
+        std::vector<RecordingCanvas::Op> ops = canvas.Ops();
+        SetRandomizeSeedForTests(std::nullopt);
+        return ops;
+    };
+    const std::vector<RecordingCanvas::Op> atOnce = slide(true);
+    ASSERT_FALSE(atOnce.empty());
+    EXPECT_EQ(atOnce[0].rect, (TRect{0, 0, 240, 200}));
+    EXPECT_NE(atOnce[0].pen.Color, clBlack);
+
+    const std::vector<RecordingCanvas::Op> held = slide(false);
+    ASSERT_GT(held.size(), atOnce.size());
+    // The setting's squares, then exactly what followed the setting painted at once.
+    const std::vector<RecordingCanvas::Op> after(held.end() - atOnce.size(), held.end());
+    EXPECT_EQ(after, atOnce);
+    EXPECT_EQ(held[held.size() - atOnce.size() - 1].brush, atOnce[0].pen.Color);
 }
 
 TEST_F(BrainViewTest, ColorBarSetsTheGainAndDrawsWhole) {
@@ -124,14 +166,14 @@ TEST_F(BrainViewTest, OutsideTheViewsAClickOrAMoveFindsNothing) {
         EXPECT_FALSE(CoordTextsAt(map, x, y).has_value());
     }
     EXPECT_TRUE(map.TargetVoxel() == (TVoxelCoord{10, 3, 20}));
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas.Ops().empty());
 }
 
 TEST_F(BrainViewTest, TheMouseReadsCoordinatesWithoutMovingTheTarget) {
     map.SetTargetVoxel({10, 3, 20});
     EXPECT_EQ(CoordTextsAt(map, 339, 100), (TCoordTexts{"-3", "3", "-6"}));
     EXPECT_TRUE(map.TargetVoxel() == (TVoxelCoord{10, 3, 20}));
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas.Ops().empty());
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST_F(CreateModelTest, TooFewLeadsAreRefusedBeforeTheCountIsLookedAt) {
     choices.CenterCount = 2;
     EXPECT_EQ(MessageOf([&] { CreateVEXAMap(state, choices, &canvas, 128, nullptr); }),
               "Слишком мало каналов");
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas.Ops().empty());
 }
 
 TEST_F(CreateModelTest, ANewModelIsSetUpDrawnAndReplacesTheCurrentOne) {
