@@ -19,8 +19,14 @@ TVEXAMap& Model(const TLeadsMap& list) {
 
 // ---- one lead ----
 
+TLeadsMap& TLead::Owner() const {
+    if (fOwner->List == nullptr) throw Error("The lead's list of leads no longer exists");
+    return *fOwner->List;
+}
+
 int TLead::GetNum() const {
-    const auto leads = fOwner->Leads();
+    if (fOwner->List == nullptr) return -1;
+    const auto leads = fOwner->List->Leads();
     for (std::size_t i = 0; i < leads.size(); ++i)
         if (leads[i].get() == this) return static_cast<int>(i);
     return -1;
@@ -39,20 +45,20 @@ double TLead::Resist(float X, float Y, float Z) const {
 }
 
 TNeuron& TLead::GetInput() const {
-    return Model(*fOwner).ElectrodesT0().Neuron(fNum);
+    return Model(Owner()).ElectrodesT0().Neuron(fNum);
 }
 
 TNeuron& TLead::GetOutput() const {
-    return Model(*fOwner).ElectrodesT1().Neuron(fNum);
+    return Model(Owner()).ElectrodesT1().Neuron(fNum);
 }
 
 void TLead::SetInput(TNeuron& Value) {
     if (Value.CellType() != TCellType::clInput) throw Error("The cell is not an input cell");
-    Model(*fOwner).ElectrodesT0().SetNeuron(fNum, Value);
+    Model(Owner()).ElectrodesT0().SetNeuron(fNum, Value);
 }
 
 void TLead::SetOutput(TNeuron& Value) {
-    Model(*fOwner).SetPredicted(fNum, Value);
+    Model(Owner()).SetPredicted(fNum, Value);
 }
 
 float TLead::InputValue() const {
@@ -97,7 +103,7 @@ TArrayLeads TLeadsMap::Sites() const {
 std::unique_ptr<TLead> TLeadsMap::NewLead(TLeads Lead) {
     if (Ord(Lead) < 0 || Ord(Lead) >= kLeadCount)
         throw Error("No electrode site has the ordinal " + std::to_string(Ord(Lead)));
-    return std::make_unique<TLead>(TLead::CreateKey(), *this, Lead, -1);
+    return std::make_unique<TLead>(TLead::CreateKey(), fLink, Lead, -1);
 }
 
 TLead& TLeadsMap::AddLead(TLeads Lead) {
@@ -109,7 +115,7 @@ TLead& TLeadsMap::AddLead(TLeads Lead) {
 
 void TLeadsMap::SetLead(TLeads Index, std::unique_ptr<TLead> Lead) {
     if (Lead == nullptr) throw Error("No lead to set");
-    if (Lead->fOwner != this) throw Error("The lead was made for the leads of another model");
+    if (Lead->fOwner != fLink) throw Error("The lead was made for the leads of another model");
     const TLeads site = Lead->Lead();
     for (std::size_t i = fLeads.size(); i-- > 0;) {
         if (fLeads[i]->Lead() != Index) continue;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "brain/Electrodes.h"
@@ -16,6 +17,13 @@ namespace vexa {
 class TLeadsMap;
 class TNeuron;
 class TVEXAMap;
+
+// The list as its leads see it: the list while it lives, nullptr once it is gone. A lead made by
+// NewLead may outlive its list (a new montage or a loaded model file replaces the list), so no
+// lead holds the list's address itself.
+struct TLeadsMapLink {
+    TLeadsMap* List;
+};
 
 // A set of electrode sites, bit n standing for the site of ordinal n.
 using TLeadSet = std::bitset<kLeadCount>;
@@ -27,16 +35,17 @@ class TLead {
         CreateKey() = default;
         friend class TLeadsMap;
     };
-    TLead(CreateKey, TLeadsMap& Owner, TLeads Lead, int Num)
-        : fLead(Lead), fOwner(&Owner), fNum(Num) {}
+    TLead(CreateKey, std::shared_ptr<const TLeadsMapLink> Owner, TLeads Lead, int Num)
+        : fLead(Lead), fOwner(std::move(Owner)), fNum(Num) {}
     TLead(const TLead&) = delete;
     TLead& operator=(const TLead&) = delete;
 
     TLeads Lead() const { return fLead; }
-    TLeadsMap& Owner() const { return *fOwner; }
+    // The list that made the lead; Error once that list is gone.
+    TLeadsMap& Owner() const;
     // The position the lead was added at (-1 before it has one).
     int Num() const { return fNum; }
-    // The lead's current position in its list.
+    // The lead's current position in its list; -1 while it is in none, or its list is gone.
     int GetNum() const;
 
     // The site's position (mm) and name ("Unqnown" for Unq).
@@ -50,9 +59,9 @@ class TLead {
     double Resist(float X, float Y, float Z) const;
     double Resist(const TVoxelCoord& Coord) const { return Resist(Coord.X, Coord.Y, Coord.Z); }
 
-    // The lead's cells: number Num of Electrodes T0 (input) and of Electrodes T1 (output). A
-    // cell is replaced by an input, respectively output, cell that its layer's NewNeuron made
-    // (TLayer::SetNeuron).
+    // The lead's cells: number Num of Electrodes T0 (input) and of Electrodes T1 (output); Error
+    // once the lead's list is gone. A cell is replaced by an input, respectively output, cell
+    // that its layer's NewNeuron made (TLayer::SetNeuron).
     TNeuron& GetInput() const;
     TNeuron& GetOutput() const;
     void SetInput(TNeuron& Value);
@@ -71,7 +80,7 @@ class TLead {
     friend class TLeadsMap;
 
     TLeads fLead;
-    TLeadsMap* fOwner;
+    std::shared_ptr<const TLeadsMapLink> fOwner;
     int fNum;
 };
 
@@ -81,6 +90,8 @@ class TLeadsMap {
     TLeadsMap(TVEXAMap* Owner, std::span<const TLeads> LeadList);
     TLeadsMap(const TLeadsMap&) = delete;
     TLeadsMap& operator=(const TLeadsMap&) = delete;
+    // Leads made here that outlive the list learn that it is gone.
+    ~TLeadsMap() { fLink->List = nullptr; }
 
     // The model whose electrode layers the leads use; nullptr for a list of none.
     TVEXAMap* Owner() const { return fOwner; }
@@ -120,6 +131,7 @@ class TLeadsMap {
 
   private:
     TVEXAMap* fOwner;
+    std::shared_ptr<TLeadsMapLink> fLink = std::make_shared<TLeadsMapLink>(TLeadsMapLink{this});
     std::vector<std::unique_ptr<TLead>> fLeads;
 };
 

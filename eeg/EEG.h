@@ -145,15 +145,22 @@ class TEEG {
                                     std::int32_t startMs, std::uint32_t lenMs) const;
 
   private:
-    // Bytes [begin, end) of the file that one of the header's blocks takes.
+    // Bytes [begin, end) of the file that one of the header's blocks takes; for a block whose
+    // length the header does not give, end is as far as it can reach.
     struct FileBlock {
         const char* what;
         std::uint64_t begin;
         std::uint64_t end;
+        bool sized = true;
+        bool trialTable = false;  // the trials, the trial types or their stimuli
     };
     // The blocks the header locates that hold anything; the trials and trial types (with their
     // stimuli) only when withTrialTable.
     std::vector<FileBlock> Blocks(bool withTrialTable) const;
+    void AddUnsizedBlocks(std::vector<FileBlock>& blocks) const;
+    // The bytes before the data area, refused (Error naming both files) unless a template of them
+    // opens with this file's own blocks.
+    std::vector<std::uint8_t> TemplateBytes(const std::string& target) const;
     // Throws Error naming the file and the block that bytes [begin, end) would overwrite.
     void CheckNothingOverwritten(std::uint64_t begin, std::uint64_t end, const std::string& what,
                                  bool withTrialTable) const;

@@ -54,25 +54,9 @@ bool TEEG::SaveEEGHeader() {
 
 bool TEEG::AssignEEGHeader(const TEEG& source) {
     if (!source.fOpened || !source.fEEGStream.IsOpen() || !CanWrite()) return false;
-    // Everything before the data area: the header and every block the template keeps.
-    const std::uint64_t total = source.fHeader.DataOffset;
-    std::vector<std::uint8_t> chunk(
-        static_cast<std::size_t>(std::min<std::uint64_t>(total, 1 << 20)));
-    std::uint64_t copied = 0;
-    while (copied < total) {
-        const auto want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(total - copied, chunk.size()));
-        const std::size_t got = source.fEEGStream.ReadAt(copied, chunk.data(), want);
-        if (got == 0) break;
-        fEEGStream.WriteAt(copied, chunk.data(), got);
-        copied += got;
-    }
-    fHeader = source.fHeader;
-    if (copied >= TeegHeader::kSize) {
-        std::uint8_t bytes[TeegHeader::kSize];
-        if (fEEGStream.ReadAt(0, bytes, sizeof bytes) == sizeof bytes)
-            fHeader = TeegHeader::Decode(bytes);
-    }
+    const std::vector<std::uint8_t> bytes = source.TemplateBytes(fFileName);
+    fEEGStream.WriteWhole(0, bytes.data(), bytes.size());
+    fHeader = TeegHeader::Decode(bytes.data());
     fInvInfo = source.fInvInfo;
     fEEGView = source.fEEGView;
     fArrayChannels = source.fArrayChannels;
@@ -98,7 +82,47 @@ bool TEEG::AssignEEGHeader(const TEEG& source) {
     fArrayFragInfo.clear();
     fArrayStim.clear();
     fArrayTrial.clear();
-    return copied == total;
+    return true;
+}
+
+std::vector<std::uint8_t> TEEG::TemplateBytes(const std::string& target) const {
+    const auto refused = [&](const std::string& why) {
+        return Error("EEG file " + fFileName + " gives no template for " + target + ": " + why +
+                     "; nothing was written");
+    };
+    // Everything before the data area: the header and every block the template keeps. All of it
+    // is read and checked before the first byte of the target is written.
+    const std::uint64_t total = fHeader.DataOffset;
+    if (total < TeegHeader::kSize)
+        throw refused("its data area at byte " + std::to_string(total) +
+                      " leaves no room for the 128-byte header");
+    const std::uint64_t size = fEEGStream.Size();
+    if (total > size)
+        throw refused("its data area starts at byte " + std::to_string(total) +
+                      ", past the end of the file at byte " + std::to_string(size));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(total));
+    if (fEEGStream.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
+        throw refused("the file became shorter while it was read");
+
+    // The template must open with this file's own blocks, not with what the target holds after
+    // the copied bytes.
+    const TeegHeader h = TeegHeader::Decode(bytes.data());
+    struct Kept {
+        const char* what;
+        std::uint64_t offset;
+        std::uint64_t bytes;
+    };
+    for (const Kept& block : {Kept{"the investigation block", h.InvInfoOffset, TEEG_InvInfo::kSize},
+                              Kept{"the view block", h.ViewOffset, TtagEEG_VIEW::kSize},
+                              Kept{"the channel list", h.ChanListOffset,
+                                   std::uint64_t{TeegChannel::kSize} * h.ChanNmb}}) {
+        if (block.offset + block.bytes > total)
+            throw refused(std::string(block.what) + " at bytes " + std::to_string(block.offset) +
+                          " to " + std::to_string(block.offset + block.bytes - 1) +
+                          " does not lie before the data area at byte " + std::to_string(total) +
+                          ", so the template would lack it");
+    }
+    return bytes;
 }
 
 bool TEEG::CreateTrial(std::span<const std::uint8_t> order, std::uint16_t startTime,
@@ -112,6 +136,13 @@ bool TEEG::CreateTrial(std::span<const std::uint8_t> order, std::uint16_t startT
     if (end > kMaxU32) return false;
     // The table replaces the trials and trial types there, and nothing else.
     CheckNothingOverwritten(trialOffset, end, "the trial table", false);
+    const std::uint64_t fileSize = fEEGStream.Size();
+    if (trialOffset > fileSize)
+        throw Error("EEG file " + fFileName + ": the trial table at byte " +
+                    std::to_string(trialOffset) + " would leave a gap of " +
+                    std::to_string(trialOffset - fileSize) +
+                    " bytes after the end of the file at byte " + std::to_string(fileSize) +
+                    "; nothing was written");
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - trialOffset));
     TArrayTrial trials(order.size());
@@ -134,7 +165,7 @@ bool TEEG::CreateTrial(std::span<const std::uint8_t> order, std::uint16_t startT
     first.Encode(bytes.data() + (stimOffset - trialOffset));
     second.Encode(bytes.data() + (stimOffset - trialOffset) + TEegTypTrialStim::kSize);
 
-    fEEGStream.WriteAt(trialOffset, bytes.data(), bytes.size());
+    fEEGStream.WriteWhole(trialOffset, bytes.data(), bytes.size());
     fHeader.TrialTypeOffset = static_cast<std::uint32_t>(typeOffset);
     fHeader.TrialNmb = static_cast<std::uint16_t>(n);
     fHeader.TrialTypeNmb = 1;
@@ -277,8 +308,14 @@ std::uint64_t TEEG::AppendEEGData(std::span<const std::uint8_t> buffer, std::uin
     if (bytes == 0 || buffer.size() < bytes || fHeader.SampleNmb + samples > kMaxU32) return 0;
     const std::uint64_t end = EndDataOffset();
     CheckNothingOverwritten(end, end + bytes, std::to_string(samples) + " appended samples", true);
+    // Samples after a cut data area would leave the missing rows to read back as zeros.
+    const std::uint64_t fileSize = fEEGStream.Size();
+    if (fileSize < end)
+        throw Error("EEG file " + fFileName + ": its sample data should end at byte " +
+                    std::to_string(end) + ", but the file ends at byte " +
+                    std::to_string(fileSize) + "; nothing was appended");
     try {
-        fEEGStream.WriteAt(end, buffer.data(), static_cast<std::size_t>(bytes));
+        fEEGStream.WriteWhole(end, buffer.data(), static_cast<std::size_t>(bytes));
     } catch (const Error&) {
         return 0;
     }

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "numerics/Error.h"
 
@@ -117,6 +119,36 @@ void RecordingStream::WriteAt(std::uint64_t offset, const void* src, std::size_t
         }
         done += static_cast<std::size_t>(n);
     }
+}
+
+void RecordingStream::WriteWhole(std::uint64_t offset, const void* src, std::size_t size) {
+    const std::uint64_t oldSize = Size();
+    std::vector<std::uint8_t> replaced;
+    if (offset < oldSize) {
+        replaced.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, oldSize - offset)));
+        replaced.resize(ReadAt(offset, replaced.data(), replaced.size()));
+    }
+    try {
+        WriteAt(offset, src, size);
+    } catch (const Error& failed) {
+        // Cutting first frees what the write took, so the old bytes fit back in.
+        try {
+            Truncate(oldSize);
+            WriteAt(offset, replaced.data(), replaced.size());
+        } catch (const Error& restoring) {
+            throw Error(std::string(failed.what()) +
+                        "; the file could not be put back as it was: " + restoring.what());
+        }
+        throw;
+    }
+}
+
+void RecordingStream::Truncate(std::uint64_t size) {
+    if (!writable_) Fail("cannot be written", EBADF);
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        Fail("cannot be cut", EFBIG);
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        if (errno != EINTR) Fail("cannot be cut", errno);
 }
 
 }  // namespace vexa

@@ -29,6 +29,10 @@ class RecordingStream {
     // Reads up to size bytes at offset; fewer only where the file ends.
     std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t size) const;
     void WriteAt(std::uint64_t offset, const void* src, std::size_t size);
+    // WriteAt, all or nothing: should the write fail part way (a full disk), the file gets back
+    // its size and the bytes the write replaced before the error passes on.
+    void WriteWhole(std::uint64_t offset, const void* src, std::size_t size);
+    void Truncate(std::uint64_t size);
 
   private:
     [[noreturn]] void Fail(const std::string& what, int error) const;

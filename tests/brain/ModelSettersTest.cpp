@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "brain/ModelFixture.h"
 #include "brain/VEXAMap.h"
@@ -197,6 +201,38 @@ TEST_F(ModelSettersTest, ALeadTakesTheSlotsOfASiteAndTheirNumbers) {
     ExpectError([&] { model->SetLead(TLeads::Cz, nullptr); }, {"No lead"});
     EXPECT_EQ(leads.Sites(), (TArrayLeads{TLeads::O1, TLeads::Cz, TLeads::O1, TLeads::Pz}));
     ExpectUsable(*model);
+}
+
+// A lead that NewLead made and nobody placed can outlive its list: a new montage, a loaded model
+// file or the model's end frees the list, and the lead then answers without reaching it.
+TEST_F(ModelSettersTest, ALeadOutlivingItsListReachesNoFreedList) {
+    const std::string file = dir.File("other.xml");
+    Make({TLeads::O1, TLeads::O2, TLeads::Oz, TLeads::C3}, ctLobe, 0, kPerceptron)->SaveToXML(file);
+    const std::vector<std::pair<const char*, std::function<void(std::unique_ptr<TVEXAMap>&)>>>
+        ends = {{"a new montage", [](auto& m) { m->SetMontage(kFourSites); }},
+                {"a loaded model file", [&](auto& m) { m->LoadFromXML(file); }},
+                {"the model's end", [](auto& m) { m.reset(); }}};
+    for (const auto& [what, end] : ends) {
+        SCOPED_TRACE(what);
+        auto model = Make(kFourSites, ctLobe, 0, kPerceptron);
+        std::unique_ptr<TLead> lead = model->Leads().NewLead(TLeads::Cz);
+        EXPECT_EQ(&lead->Owner(), &model->Leads());
+        end(model);
+        EXPECT_EQ(lead->GetNum(), -1);
+        EXPECT_EQ(lead->Num(), -1);
+        EXPECT_EQ(lead->Name(), "Cz");
+        const std::string gone = "The lead's list of leads no longer exists";
+        ExpectError([&] { lead->Owner(); }, {gone});
+        ExpectError([&] { lead->GetInput(); }, {gone});
+        ExpectError([&] { lead->GetOutput(); }, {gone});
+        ExpectError([&] { lead->SetInputValue(1.0f); }, {gone});
+        ExpectError([&] { lead->OutputValue(); }, {gone});
+        if (model == nullptr) continue;
+        // The list that took the old one's place does not take the lead either.
+        ExpectError([&] { model->SetLead(TLeads::Cz, std::move(lead)); },
+                    {"The lead was made for the leads of another model"});
+        ExpectUsable(*model);
+    }
 }
 
 }  // namespace

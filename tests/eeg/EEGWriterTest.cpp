@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "eeg/EEG.h"
 #include "eeg/EegFixture.h"
@@ -114,20 +122,43 @@ TEST(EEGWriterTest, PositionInTheBlockLayout) {
 
 TEST(EEGWriterTest, CreateTrialWritesTheTable) {
     test::TempDir dir;
+    // A template whose data area, and so the file, ends at byte 4096.
+    RecordingPlan plan = TwoChannels(0);
+    plan.trials.assign(352, {1, 1, 1, 1});
+    ASSERT_EQ(test::LayoutOf(plan).data, 4096u);
+    TEEG source;
+    source.OpenEEG(dir.Write("src.eeg", test::BuildEeg(plan)), OpenMode::eOpenRead);
     const std::string name = dir.File("t.eeg");
     TEEG eeg;
     eeg.CreateEEG(name);
     EXPECT_EQ(eeg.Mode(), OpenMode::eOpenReadWrite);
-    TeegHeader h;
+    ASSERT_TRUE(eeg.AssignEEGHeader(source));
+    const std::string before = dir.Read("t.eeg");
+    ASSERT_EQ(before.size(), 4096u);
+    TeegHeader h = eeg.Header();
+    const std::uint8_t order[] = {1, 2, 1};
+    // Past the end of the file the table would leave a gap (a hole, or a file of gigabytes).
+    for (const std::uint32_t offset : {4097u, 4096u + (1u << 20), 0xFFFF0000u}) {
+        SCOPED_TRACE(offset);
+        h.TrialOffset = offset;
+        eeg.SetHeader(h);
+        test::ExpectError([&] { eeg.CreateTrial(order, 100, 800); },
+                          {name, "gap", std::to_string(offset)});
+        // The size first: a file grown by gigabytes is not read back.
+        ASSERT_EQ(std::filesystem::file_size(name), 4096u) << "the file grew";
+        EXPECT_TRUE(dir.Read("t.eeg") == before) << "the file changed";
+        EXPECT_EQ(eeg.TrialNmb(), 0);
+    }
     h.TrialOffset = 0;
     eeg.SetHeader(h);
-    const std::uint8_t order[] = {1, 2, 1};
     test::ExpectError([&] { eeg.CreateTrial(order, 100, 800); }, {name, "the header"});
+    // At the end of the file the table follows it.
     h.TrialOffset = 4096;
     eeg.SetHeader(h);
     ASSERT_TRUE(eeg.CreateTrial(order, 100, 800));
     const std::string b = dir.Read("t.eeg");
     ASSERT_EQ(b.size(), 4152u);
+    EXPECT_EQ(b.substr(0, 4096), before);
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(test::Get16(b, 4096 + 8 * k), 0u);
         EXPECT_EQ(test::Get16(b, 4096 + 8 * k + 2), order[k]);
@@ -228,7 +259,8 @@ std::string DataBefore(const RecordingPlan& plan, std::uint32_t blockOffset) {
     const std::uint32_t dataOffset = test::LayoutOf(plan).data;
     std::string moved =
         b.substr(0, blockOffset) + plan.data + b.substr(blockOffset, dataOffset - blockOffset);
-    for (const std::size_t field : {32u, 52u, 84u}) {  // FragOffset, StimOffset, TrialOffset
+    // InvInfoOffset, ChanListOffset, FragOffset, StimOffset, ViewOffset, TrialOffset
+    for (const std::size_t field : {20u, 24u, 32u, 52u, 58u, 84u}) {
         const std::uint32_t offset = test::Get32(b, field);
         if (offset >= blockOffset)
             test::Put32(moved, field, offset + static_cast<std::uint32_t>(plan.data.size()));
@@ -283,6 +315,234 @@ TEST(EEGWriterTest, AppendRefusesToOverwriteWhatFollowsTheData) {
     test::ExpectError([&] { writer.AppendEEGData(Bytes(four), 8); }, {out, "the trial types"});
     EXPECT_TRUE(dir.Read("out.eeg") == written) << "the file changed";
     EXPECT_EQ(writer.SampleNmb(), 2u);
+}
+
+// Blocks the reader skips are still the recording's: each one the header locates (with its length,
+// its count or, where the header gives neither, as far as it can reach) is kept like the others.
+TEST(EEGWriterTest, BlocksTheReaderDoesNotUseAreKept) {
+    test::TempDir dir;
+    RecordingPlan plan = TwoChannels(4);
+    plan.fragments = {{0, "A"}};  // one fragment: its positions take 32 bytes
+    plan.trials = {{1, 1, 1, 1}};
+    plan.data = Samples16(4, 2);
+    const std::string block(32, 'R');
+    struct Case {
+        const char* block;
+        std::size_t offsetField;
+        std::size_t lengthField;  // 0: none
+        std::uint32_t length;
+    };
+    const Case cases[] = {{"the final report", 40, 8, 32},
+                          {"the extension", 46, 44, 32},
+                          {"the marks", 36, 14, 2},  // a count; the header gives no record size
+                          {"the fragment positions", 74, 0, 0},
+                          {"the result description", 64, 0, 0},
+                          {"the channel transforms", 92, 0, 0}};
+    const auto locate = [&](std::string file, const Case& c) {
+        test::Put32(file, c.offsetField, static_cast<std::uint32_t>(file.size()));
+        if (c.lengthField != 0) test::Put16(file, c.lengthField, c.length);
+        return file + block;
+    };
+    const std::string two = Samples16(2, 2);
+    const std::uint8_t order[] = {1, 2};  // a table of 48 bytes in place of one of 8
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        // The block follows the data: an append would overwrite it.
+        const std::string afterData = dir.Write("d.eeg", locate(test::BuildEeg(plan), c));
+        const std::string before = dir.Read("d.eeg");
+        TEEG eeg;
+        eeg.OpenEEG(afterData, OpenMode::eOpenReadWrite);
+        test::ExpectError([&] { eeg.AppendEEGData(Bytes(two), 4); }, {afterData, c.block});
+        EXPECT_TRUE(dir.Read("d.eeg") == before) << "the file changed";
+        EXPECT_EQ(eeg.SampleNmb(), 4u);
+
+        // The block follows the trials at the end of the file: a longer table would reach it.
+        const std::string afterTrials =
+            dir.Write("t.eeg", locate(DataBefore(plan, test::LayoutOf(plan).trials), c));
+        const std::string trialsBefore = dir.Read("t.eeg");
+        eeg.OpenEEG(afterTrials, OpenMode::eOpenReadWrite);
+        test::ExpectError([&] { eeg.CreateTrial(order, 0, 10); }, {afterTrials, c.block});
+        EXPECT_TRUE(dir.Read("t.eeg") == trialsBefore) << "the file changed";
+        EXPECT_EQ(eeg.TrialNmb(), 1);
+    }
+
+    // A block without a length reaches no further than the next block: one inside the spare
+    // bytes of the investigation block leaves the trials and the end of the data free.
+    plan.trials.assign(5, {1, 1, 1, 1});  // room for a table of one trial
+    std::string file = test::BuildEeg(plan);
+    test::Put32(file, 64, test::EegLayout::kInvInfo + 400);
+    test::Put32(file, 92, test::EegLayout::kInvInfo + 450);
+    test::Put32(file, 36, test::EegLayout::kInvInfo + 500);
+    test::Put16(file, 14, 1);
+    TEEG eeg;
+    eeg.OpenEEG(dir.Write("f.eeg", file), OpenMode::eOpenReadWrite);
+    EXPECT_EQ(eeg.AppendEEGData(Bytes(two), 4), 8u);
+    const std::uint8_t one[] = {1};
+    EXPECT_TRUE(eeg.CreateTrial(one, 0, 10));
+}
+
+// An append goes only where the data really ends: samples after a cut data area would leave the
+// missing rows to read back as zeros.
+TEST(EEGWriterTest, AppendRefusesAFileCutInsideItsData) {
+    test::TempDir dir;
+    RecordingPlan plan = TwoChannels(1000);
+    const std::string all = Samples16(1000, 2);
+    const std::string two = Samples16(2, 2);
+    for (const std::size_t missing : {std::size_t{400}, std::size_t{1}}) {
+        SCOPED_TRACE(missing);
+        plan.data = all.substr(0, all.size() - missing);
+        const std::string name = dir.Write("cut.eeg", test::BuildEeg(plan));
+        const std::string before = dir.Read("cut.eeg");
+        TEEG eeg;
+        eeg.OpenEEG(name, OpenMode::eOpenReadWrite);
+        test::ExpectError(
+            [&] { eeg.AppendEEGData(Bytes(two), 4); },
+            {name, std::to_string(eeg.EndDataOffset()), std::to_string(before.size())});
+        EXPECT_TRUE(dir.Read("cut.eeg") == before) << "the file changed";
+        EXPECT_EQ(eeg.SampleNmb(), 1000u);
+    }
+    plan.data = all;
+    TEEG whole;
+    whole.OpenEEG(dir.Write("whole.eeg", test::BuildEeg(plan)), OpenMode::eOpenReadWrite);
+    EXPECT_EQ(whole.AppendEEGData(Bytes(two), 4), 8u);
+}
+
+// Files may grow to at most `bytes` bytes while it lives, as on a disk that fills up: a write
+// past that fails with EFBIG after writing what fits.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(std::size_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// A write that fails part way leaves the file as it was before the call: its size, its header and
+// whatever bytes the write had replaced.
+TEST(EEGWriterTest, AFailedWriteLeavesTheFileAsItWas) {
+    test::TempDir dir;
+    RecordingPlan plan = TwoChannels(4);
+    plan.data = Samples16(4, 2);
+    const std::string recording = test::BuildEeg(plan);
+    const std::string four = Samples16(4, 2);  // 16 bytes
+    struct Case {
+        const char* what;
+        std::string file;  // as it stands before the call
+        std::size_t limit;
+        std::function<void(TEEG&)> call;
+    };
+    const std::uint8_t order[] = {1, 2};
+    const std::vector<Case> cases = {
+        {"an append at the end of the file", recording, recording.size() + 5,
+         [&](TEEG& eeg) { EXPECT_EQ(eeg.AppendEEGData(Bytes(four), 8), 0u); }},
+        // Bytes after the data that no block claims: the append writes over them.
+        {"an append over trailing bytes", recording + "xyz", recording.size() + 5,
+         [&](TEEG& eeg) { EXPECT_EQ(eeg.AppendEEGData(Bytes(four), 8), 0u); }},
+        {"a trial table at the end of the file", recording, recording.size() + 20,
+         [&](TEEG& eeg) {
+             TeegHeader h = eeg.Header();
+             h.TrialOffset = static_cast<std::uint32_t>(eeg.EndDataOffset());
+             eeg.SetHeader(h);
+             test::ExpectError([&] { eeg.CreateTrial(order, 0, 10); }, {"cannot be written"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir.Write("r.eeg", c.file);
+        TEEG eeg;
+        eeg.OpenEEG(name, OpenMode::eOpenReadWrite);
+        {
+            const FileSizeLimit full(c.limit);
+            c.call(eeg);
+        }
+        EXPECT_TRUE(dir.Read("r.eeg") == c.file) << "the file changed";
+        EXPECT_EQ(eeg.SampleNmb(), 4u);
+        EXPECT_EQ(eeg.TrialNmb(), 0);
+        // With room again the same call succeeds.
+        EXPECT_EQ(eeg.AppendEEGData(Bytes(four), 8), 16u);
+    }
+
+    // A template that does not fit leaves the new file empty.
+    TEEG source;
+    source.OpenEEG(dir.Write("src.eeg", recording), OpenMode::eOpenRead);
+    TEEG writer;
+    writer.CreateEEG(dir.File("out.eeg"));
+    {
+        const FileSizeLimit full(1000);
+        test::ExpectError([&] { writer.AssignEEGHeader(source); }, {"cannot be written"});
+    }
+    EXPECT_EQ(dir.Read("out.eeg").size(), 0u);
+    EXPECT_EQ(writer.Header().ChanNmb, 0);
+}
+
+// A template opens with the source's own blocks, or is refused before a byte of the target is
+// written.
+TEST(EEGWriterTest, TemplatesOnlyOfWhatLiesBeforeTheData) {
+    test::TempDir dir;
+    RecordingPlan plan = test::MontagePlan({"Fp1", "Fp2", "Cz"});
+    plan.sampleNmb = 4;
+    plan.data = Samples16(4, 4);
+    const std::string existing = test::BuildEeg(TwoChannels(0)) + Samples16(300, 2);
+    const auto check = [&](const std::string& sourceBytes, const std::string& part) {
+        TEEG source;
+        const std::string sourceName = dir.Write("src.eeg", sourceBytes);
+        source.OpenEEG(sourceName, OpenMode::eOpenRead);
+        for (const bool fresh : {true, false}) {
+            SCOPED_TRACE(fresh ? "into a new file" : "into an existing recording");
+            const std::string target = dir.File("out.eeg");
+            TEEG writer;
+            if (fresh) {
+                writer.CreateEEG(target);
+            } else {
+                dir.Write("out.eeg", existing);
+                writer.OpenEEG(target, OpenMode::eOpenReadWrite);
+            }
+            const std::string before = dir.Read("out.eeg");
+            const TeegHeader header = writer.Header();
+            test::ExpectError([&] { writer.AssignEEGHeader(source); }, {sourceName, target, part});
+            EXPECT_TRUE(dir.Read("out.eeg") == before) << "the target changed";
+            EXPECT_EQ(writer.Header().DataOffset, header.DataOffset);
+            EXPECT_EQ(writer.Header().SampleNmb, header.SampleNmb);
+        }
+    };
+    for (const auto& [offset, block] :
+         {std::pair{test::EegLayout::kInvInfo, "the investigation block"},
+          std::pair{test::EegLayout::kView, "the view block"},
+          std::pair{test::EegLayout::kChannels, "the channel list"}}) {
+        SCOPED_TRACE(block);
+        check(DataBefore(plan, offset), block);
+    }
+    std::string pastItsEnd = test::BuildEeg(plan);
+    test::Put32(pastItsEnd, 28, static_cast<std::uint32_t>(pastItsEnd.size() + 1000));
+    check(pastItsEnd, "past the end of the file");
+
+    // A usual template is the source's bytes up to its data, over the start of the target.
+    const std::string usual = test::BuildEeg(plan);
+    const std::uint32_t data = test::LayoutOf(plan).data;
+    TEEG source;
+    source.OpenEEG(dir.Write("src.eeg", usual), OpenMode::eOpenRead);
+    dir.Write("out.eeg", existing);
+    TEEG writer;
+    writer.OpenEEG(dir.File("out.eeg"), OpenMode::eOpenReadWrite);
+    ASSERT_TRUE(writer.AssignEEGHeader(source));
+    EXPECT_TRUE(dir.Read("out.eeg") == usual.substr(0, data) + existing.substr(data));
+    ASSERT_TRUE(writer.SaveEEGHeader());
+    TEEG copy;
+    copy.OpenEEG(dir.File("out.eeg"), OpenMode::eOpenRead);
+    EXPECT_EQ(copy.ChannelNameMontage(2), "Cz_A1");
 }
 
 TEST(EEGWriterTest, OperationsWithoutAWritableFileAreRefused) {
