@@ -16,6 +16,7 @@
 #include "runs/ParamGrid.h"
 #include "runs/ResultFiles.h"
 #include "runs/RunEnding.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 
@@ -132,10 +133,10 @@ void TEEGLearnRun::Execute() {
 
 void TEEGLearnRun::CheckReady() {
     TAppState& state = ctx_.State;
-    if (!state.VEXAMap) throw Error(msg::kLearnEEGNoModel);
-    if (!state.EEGArr) throw Error(msg::kLearnEEGNoRecording);
-    const int modelLeads = state.VEXAMap->Leads().Count();
-    const int usedLeads = state.EEGArr->EEGLeads().UsedCount();
+    model_ = RequireModel(state);
+    eeg_ = &RequireRecordings(state, msg::kLearnEEG);
+    const int modelLeads = model_->Leads().Count();
+    const int usedLeads = eeg_->EEGLeads().UsedCount();
     if (usedLeads != modelLeads)
         throw Error("Learn EEG: the model has " + Num(modelLeads) + " leads, but " +
                     Num(usedLeads) +
@@ -145,7 +146,7 @@ void TEEGLearnRun::CheckReady() {
     settings_.Check();
     // Found now, not after hours of networks; rows past the end would otherwise also shrink
     // the smoothed vectors towards zero unnoticed.
-    const std::uint64_t rows = state.EEGArr->Rows();
+    const std::uint64_t rows = eeg_->Rows();
     if (const auto last = settings_.LargestRow(); last && static_cast<std::uint64_t>(*last) >= rows)
         throw Error("Learn EEG: the run would read row " + Num(*last) +
                     " of the recordings, which hold " + std::to_string(rows) +
@@ -153,8 +154,6 @@ void TEEGLearnRun::CheckReady() {
     // Read again for every network; a value that does not convert ends the run now, not
     // after the first network.
     (void)ctx_.Params.GetParNetD("InitWeight");
-    model_ = state.VEXAMap;
-    eeg_ = state.EEGArr.get();
 }
 
 void TEEGLearnRun::Prepare() {

@@ -28,9 +28,7 @@ class TParamGrid;
 class TVEXAMap;
 
 namespace msg {
-inline constexpr const char* kLearnEEGNoModel = "VEXA not Created";
-inline constexpr const char* kLearnEEGNoRecording =
-    "EEG not opened: open the recordings with \"OpenEEG\" before \"Learn EEG\"";
+inline constexpr const char* kLearnEEG = "Learn EEG";
 }  // namespace msg
 
 // The integer settings of the run, in the order it reads them from the grid.

@@ -1,16 +1,25 @@
 #include "runs/RunPreconditions.h"
 
-#include <string>
-
+#include "eeg/EEGBinArray.h"
 #include "numerics/Error.h"
 #include "runs/AppState.h"
 #include "runs/ParamGrid.h"
 
 namespace vexa {
 
-std::shared_ptr<TVEXAMap> RequireModel(const TAppState& state) {
+const std::shared_ptr<TVEXAMap>& RequireModel(const TAppState& state) {
     if (!state.VEXAMap) throw Error(msg::kVEXANotCreated);
     return state.VEXAMap;
+}
+
+std::string NoRecordingsMessage(std::string_view command) {
+    return "EEG not opened: open the recordings with \"OpenEEG\" before \"" + std::string(command) +
+           "\"";
+}
+
+TEEGBinArray& RequireRecordings(const TAppState& state, std::string_view command) {
+    if (!state.EEGArr) throw Error(NoRecordingsMessage(command));
+    return *state.EEGArr;
 }
 
 int GetParNetIAtLeast(const TParamGrid& grid, std::string_view key, int minimum,

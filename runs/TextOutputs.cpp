@@ -9,7 +9,6 @@
 #include "numerics/DelimitedText.h"
 #include "numerics/Error.h"
 #include "numerics/NumberText.h"
-#include "runs/AppState.h"
 #include "runs/LogSink.h"
 #include "runs/ParamGrid.h"
 
@@ -28,16 +27,6 @@ constexpr int kPotentialDecimals = 2;
 }
 
 }  // namespace
-
-const std::shared_ptr<TVEXAMap>& CurrentModelOrError(const TAppState& state) {
-    if (!state.VEXAMap) throw Error("VEXA not Created");
-    return state.VEXAMap;
-}
-
-TEEGBinArray& OpenRecordingsOrError(TAppState& state) {
-    if (!state.EEGArr) throw Error("No EEG recordings are open: open them with \"OpenEEG\" first");
-    return *state.EEGArr;
-}
 
 std::string EEGHeaderLine(const TEEGLeadList& leads) {
     std::string line;

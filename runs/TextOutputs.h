@@ -5,14 +5,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "numerics/Types.h"
 
 namespace vexa {
 
-class TAppState;
 class TBrainMap;
 class TEEGBinArray;
 class TEEGLeadList;
@@ -25,11 +23,6 @@ class TVEXAMap;
 // window can show what is written so far and stay responsive; true ends the listing there (a
 // stop request).
 using TBetweenLines = std::function<bool()>;
-
-// The current model, never empty; Error "VEXA not Created" when there is none.
-const std::shared_ptr<TVEXAMap>& CurrentModelOrError(const TAppState& state);
-// The opened recordings; an Error saying how to open them when there are none.
-TEEGBinArray& OpenRecordingsOrError(TAppState& state);
 
 // ---- GetEEG
 // The name of every used lead, each followed by ";" (empty when no lead is used).

@@ -18,6 +18,7 @@
 #include "runs/AppState.h"
 #include "runs/LogSink.h"
 #include "runs/ParamGrid.h"
+#include "runs/RunPreconditions.h"
 #include "support/TempDir.h"
 
 namespace vexa {
@@ -44,9 +45,9 @@ std::string ErrorOf(F&& call) {
 
 TEST(TextOutputsTest, WithoutModelOrRecordingsTheCommandsSaySo) {
     TAppState state;
-    EXPECT_EQ(ErrorOf([&] { CurrentModelOrError(state); }), "VEXA not Created");
-    EXPECT_NE(ErrorOf([&] { OpenRecordingsOrError(state); }).find("\"OpenEEG\""),
-              std::string::npos);
+    EXPECT_EQ(ErrorOf([&] { RequireModel(state); }), "VEXA not Created");
+    EXPECT_EQ(ErrorOf([&] { RequireRecordings(state, "GetEEG"); }),
+              "EEG not opened: open the recordings with \"OpenEEG\" before \"GetEEG\"");
 }
 
 // ---- Predicted potentials
