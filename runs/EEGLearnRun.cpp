@@ -26,8 +26,6 @@ constexpr const char* kResultsHeader = "LagWnd;L_EEG;NetNum;CurStep;R;Err,StdD,S
 constexpr const char* kReliabilityHeader = "LagWnd;L_EEG;NetNum;NetNum1;R";
 constexpr const char* kWeightsHeader = "LagWnd;L_EEG;NetNum;Weights___;";
 constexpr const char* kLogHeader = "LagWnd;L_EEG;NetNum;CurStep;R;Err;StdD;StdY";
-// The log lines each network adds to the results summary.
-constexpr std::size_t kResultLines = 7;
 
 std::string Num(std::int64_t value) {
     return std::to_string(value);
@@ -203,6 +201,7 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
     TChartModel& chart = ctx_.Chart;
     state.Run.CurNet = net + 1;
     state.Run.CurNumPoint = 0;
+    state.Run.NetStatLines.clear();
 
     chart.RemoveAllSeries();
     std::vector<std::string> title = chart.TitleLines();
@@ -222,8 +221,10 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
     model_->InitCenterWeights(ctx_.Params.GetParNetD("InitWeight"));
     const int epoch = RunCycles(lag, length);
 
-    // Taken before the files are written: a name already in use adds a line to the log.
-    std::vector<std::string> lastLines = ctx_.Log.LastLines(kResultLines);
+    // Its own lines only: the log may also hold lines of commands clicked meanwhile, the notices
+    // of result names already in use, and, when this network logged few or none, lines of the
+    // networks and runs before it.
+    std::vector<std::string> ownLines(state.Run.NetStatLines.begin(), state.Run.NetStatLines.end());
     TRunHost& host = ctx_.Host;
     host.SaveChartPicture(ResultStem(
         host, ctx_.Log, LearnChartStem(lag, net, centers_, leads_, epoch, length, stamp_),
@@ -234,7 +235,7 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
         ResultPath(host, ctx_.Log,
                    LearnSnapshotName(lag, net, centers_, leads_, epoch, length, stamp_))
             .string());
-    for (std::string& line : lastLines)
+    for (std::string& line : ownLines)
         results_.push_back(std::move(line));
     return !state.flStop;
 }

@@ -510,6 +510,56 @@ TEST_F(EEGLearnRunTest, ASecondRunInTheSameMinuteKeepsTheFirstRunsFiles) {
         EXPECT_TRUE(results[k].ends_with("lr") || results[k].ends_with("ch")) << results[k];
 }
 
+// A network's entry in the results summary is its own statistics lines, the last seven of them
+// at most, whatever else the log holds: here a run before it in the same minute left its lines in
+// the log, and its files make this run's names collide, so notices come between the networks.
+TEST_F(EEGLearnRunTest, EachNetworksEntryInTheResultsIsItsOwnStatisticsLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> grid;
+        std::size_t ownLines;  // per network
+    };
+    const Case cases[] = {
+        {"no statistics", {{"ShagOut", "0"}}, 0},
+        {"a statistics period longer than the length", {{"ShagOut", "40"}}, 0},
+        {"fewer than seven lines", {{"Num_Cycles", "1"}}, 6},
+        {"more than seven lines", {}, 12},
+    };
+    Open();
+    MakeModel(test::kLinearModel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const test::TempDir caseDir;
+        state.SetOutputDir(caseDir.Path());
+        SetGrid({{"MaxStepEEG", "3"}, {"L_EEGMax", "30"}});
+        log.Clear();
+        Run();
+        SetGrid(c.grid);
+        const std::size_t first = log.Count();
+        Run();
+
+        const std::vector<std::string> lines = log.Lines();
+        std::vector<std::string> expected{"LagWnd;L_EEG;NetNum;CurStep;R;Err,StdD,StdY"};
+        for (int net : {1, 2}) {
+            std::vector<std::string> own;
+            for (std::size_t k = first; k < lines.size(); ++k)
+                if (lines[k].starts_with(LinePrefix(3, 30, net))) own.push_back(lines[k]);
+            ASSERT_EQ(own.size(), c.ownLines);
+            expected.insert(
+                expected.end(),
+                own.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, own.size())),
+                own.end());
+        }
+        const std::vector<std::string> gridLines = grid.Lines();
+        expected.insert(expected.end(), gridLines.begin(), gridLines.end());
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
+                                [](const std::string& line) { return line.starts_with("File "); }));
+        EXPECT_EQ(test::ReadCrLfLines(caseDir, SecondName(LearnResultsName(Centers(), 4, kStamp))),
+                  expected);
+    }
+}
+
 struct NoPairsCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> grid;
