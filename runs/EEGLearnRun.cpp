@@ -1,5 +1,7 @@
 #include "runs/EEGLearnRun.h"
 
+#include <string_view>
+
 #include "brain/VEXAMap.h"
 #include "eeg/EEGBinArray.h"
 #include "neural/Layer.h"
@@ -31,10 +33,10 @@ std::string Num(std::int64_t value) {
     return std::to_string(value);
 }
 
-void Require(bool ok, const char* key, int value, const char* reason) {
+void Require(bool ok, const char* key, int value, std::string_view reason) {
     if (!ok)
         throw Error(std::string("Learn EEG: ") + key + " = " + Num(value) +
-                    " cannot be used: " + reason);
+                    " cannot be used: " + std::string(reason));
 }
 
 std::string NetworkPart(int lag, int net, int centers, int leads, int epoch, int length,
@@ -64,7 +66,9 @@ TEEGLearnSettings TEEGLearnSettings::Read(const TParamGrid& grid) {
 void TEEGLearnSettings::Check() const {
     Require(StepEEG >= 0, "StepEEG", StepEEG,
             "the first lag must be 0 or more, or vectors would lie before the recording");
-    Require(Num_Net >= 0, "Num_Net", Num_Net, "the number of networks must be 0 or more");
+    Require(Num_Cycles >= 1, "Num_Cycles", Num_Cycles,
+            "the number of cycles must be at least 1, or no network would learn");
+    Require(Num_Net >= 1, "Num_Net", Num_Net, "the number of networks must be at least 1");
     Require(ShagOut != 1, "ShagOut", ShagOut,
             "a statistics window of one vector has no spread (use 2 or more, or 0 for no "
             "statistics)");
@@ -73,6 +77,8 @@ void TEEGLearnSettings::Check() const {
     Require(L_EEG >= 1, "L_EEG", L_EEG, "the training length must be at least 1");
     Require(Step_L_EEG >= 1, "Step_L_EEG", Step_L_EEG,
             "the length step must be at least 1, or the lengths would never end");
+    Require(L_EEGMax >= L_EEG, "L_EEGMax", L_EEGMax,
+            "it is below L_EEG = " + Num(L_EEG) + ", so no training length would run");
 }
 
 std::optional<std::int64_t> TEEGLearnSettings::LargestRow() const {
@@ -81,11 +87,10 @@ std::optional<std::int64_t> TEEGLearnSettings::LargestRow() const {
     const std::int64_t longest =
         L_EEG + (static_cast<std::int64_t>(L_EEGMax) - L_EEG) / Step_L_EEG * Step_L_EEG;
     const std::int64_t step = static_cast<std::int64_t>(MaxStepEEG) + 1;
-    // Half-windows of 0 and 1 read the row itself.
-    const std::int64_t halfWindow = step / 2 > 1 ? step / 2 : 0;
     // The check pass starts where the first lag of the grid places it and reads one step
     // further than the learning pass.
-    return StartSample + longest * StepEEG + longest * step + halfWindow;
+    return StartSample + longest * StepEEG + longest * step +
+           TEEGBinArray::SmoothReach(static_cast<int>(step / 2));
 }
 
 std::string LearnChartStem(int lag, int net, int centers, int leads, int epoch, int length,
@@ -144,11 +149,15 @@ void TEEGLearnRun::CheckReady() {
     settings_.Check();
     // Found now, not after hours of networks; rows past the end would otherwise also shrink
     // the smoothed vectors towards zero unnoticed.
-    const std::uint64_t rows = eeg_->Rows();
-    if (const auto last = settings_.LargestRow(); last && static_cast<std::uint64_t>(*last) >= rows)
-        throw Error("Learn EEG: the run would read row " + Num(*last) +
-                    " of the recordings, which hold " + std::to_string(rows) +
-                    " rows; lower StartSample, L_EEGMax or MaxStepEEG");
+    if (const auto last = settings_.LargestRow())
+        RequireRowInRecordings(*eeg_, *last, msg::kLearnEEG, "run",
+                               "StartSample, L_EEGMax or MaxStepEEG");
+    const long long cells = static_cast<long long>(model_->NumCenters()) * model_->NumCenters();
+    RequireMemory(static_cast<long double>(settings_.Num_Net) *
+                      (static_cast<long double>(cells) * sizeof(double) + sizeof(TArray1D)),
+                  "Learn EEG: Num_Net = " + Num(settings_.Num_Net) +
+                      " cannot be used: the weight table of " + Num(settings_.Num_Net) +
+                      " networks x " + Num(cells) + " centre weights");
     // Read again for every network; a value that does not convert ends the run now, not
     // after the first network.
     (void)ctx_.Params.GetParNetD("InitWeight");

@@ -1,9 +1,11 @@
 // What a command or run checks before it changes anything: that there is a model or there are
-// recordings to work on, and that the grid values it counts with are large enough, since a zero
-// or a negative count or period would make it loop without end, divide by zero or read outside
-// its data.
+// recordings to work on, that the grid values it counts with are large enough, since a zero or a
+// negative count or period would make it loop without end, divide by zero or read outside its
+// data, that it reads no row past the recordings' last, and that the tables it sizes from the
+// grid fit in the machine's memory.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,5 +34,21 @@ TEEGBinArray& RequireRecordings(const TAppState& state, std::string_view command
 // value found when the value is smaller.
 int GetParNetIAtLeast(const TParamGrid& grid, std::string_view key, int minimum,
                       std::string_view run);
+
+// Throws Error "<command>: the <reader> would read row <row> of the recordings, which hold <n>
+// rows; lower <keys>" when the row lies past the last row of the recordings (a row before the
+// first is left to the reader).
+void RequireRowInRecordings(const TEEGBinArray& eeg, std::int64_t row, std::string_view command,
+                            std::string_view reader, std::string_view keys);
+
+// The physical memory of this machine, in bytes.
+std::uint64_t MachineMemory();
+// A size in bytes as a person reads it: "512 bytes", "1,5 kB", "160,0 GB" (the user's decimal
+// separator, units of 1024).
+std::string MemoryText(long double bytes);
+// Throws Error "<refusal> would need <size> of memory, but this machine has <size>" when a table
+// of that many bytes would not fit in the machine's memory; the refusal names the setting, its
+// keys and values and the table.
+void RequireMemory(long double bytes, std::string_view refusal);
 
 }  // namespace vexa

@@ -8,6 +8,7 @@
 #include "numerics/Error.h"
 #include "numerics/NumberText.h"
 #include "runs/ModelRunFixture.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa::test {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
     struct Case {
         const char* key;
         const char* value;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"EEG_Count", "0", "\"Генерация ЭЭГ\" needs EEG_Count of at least 1, not 0"},
@@ -86,6 +87,12 @@ TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
         {"ShagOut", "0", "\"Генерация ЭЭГ\" needs ShagOut of at least 1, not 0"},
         {"Num_Net", "-1", "\"Генерация ЭЭГ\" needs Num_Net of at least 1, not -1"},
         {"Num_Cycles", "0", "\"Генерация ЭЭГ\" needs Num_Cycles of at least 1, not 0"},
+        // 2147483647 x 12 rows of four leads: some 768 GB.
+        {"EEG_Count", "2147483647",
+         "\"Генерация ЭЭГ\": EEG_Count = 2147483647 and L_EEG = 12 cannot be used: the generated "
+         "sequences (EEG_Count x L_EEG rows of 4 leads) would need " +
+             MemoryText(2147483647.0L * 12 * 4 * sizeof(double)) +
+             " of memory, but this machine has " + MemoryText(MachineMemory())},
         {"Min_Err", "small", "'small' is not a valid floating point value (parameter \"Min_Err\")"},
     };
     TVEXAMap& model = MakeModel(kLinear);
@@ -100,7 +107,7 @@ TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
             TEEGGenerateRun(Context()).Execute();
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), c.message);
         }
         EXPECT_TRUE(state.flStop);
         EXPECT_EQ(model.CentersT1().Nu(), nu);

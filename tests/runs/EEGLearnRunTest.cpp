@@ -16,6 +16,7 @@
 #include "numerics/Statistics.h"
 #include "runs/LearnRunFixture.h"
 #include "runs/LearnStatEvent.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 namespace {
@@ -569,7 +570,6 @@ struct NoPairsCase {
 TEST_F(EEGLearnRunTest, GridsWithoutPairsWriteHeaderOnlyCorrelationSummaries) {
     const NoPairsCase cases[] = {
         {"no lag", {{"StepEEG", "3"}, {"MaxStepEEG", "2"}}, 0},
-        {"no length", {{"L_EEG", "90"}, {"L_EEGMax", "60"}}, 0},
         {"one network", {{"Num_Net", "1"}}, 4},
     };
     Open();
@@ -634,7 +634,25 @@ TEST_F(EEGLearnRunTest, RefusesBeforeAnythingChanges) {
         {"negative lag", gridValue("StepEEG", "-2"), "Learn EEG: StepEEG = -2 cannot be used"},
         {"negative start", gridValue("StartSample", "-1"),
          "Learn EEG: StartSample = -1 cannot be used"},
+        {"no length",
+         [](EEGLearnRunTest& t) {
+             t.SetGrid({{"L_EEG", "90"}, {"L_EEGMax", "60"}});
+         },
+         "Learn EEG: L_EEGMax = 60 cannot be used: it is below L_EEG = 90, so no training length "
+         "would run"},
+        {"no cycle", gridValue("Num_Cycles", "0"),
+         "Learn EEG: Num_Cycles = 0 cannot be used: the number of cycles must be at least 1"},
+        {"negative cycles", gridValue("Num_Cycles", "-3"),
+         "Learn EEG: Num_Cycles = -3 cannot be used"},
+        {"no network", gridValue("Num_Net", "0"),
+         "Learn EEG: Num_Net = 0 cannot be used: the number of networks must be at least 1"},
         {"negative networks", gridValue("Num_Net", "-1"), "Learn EEG: Num_Net = -1 cannot be used"},
+        // 2147483647 rows of 14 x 14 weights and their vectors: some 2.9 TB.
+        {"networks beyond the memory", gridValue("Num_Net", "2147483647"),
+         "Learn EEG: Num_Net = 2147483647 cannot be used: the weight table of 2147483647 networks "
+         "x 196 centre weights would need " +
+             MemoryText(2147483647.0L * (196 * sizeof(double) + sizeof(TArray1D))) +
+             " of memory, but this machine has " + MemoryText(MachineMemory())},
         {"one-vector window", gridValue("ShagOut", "1"), "Learn EEG: ShagOut = 1 cannot be used"},
         {"not an integer", gridValue("Num_Cycles", "2,5"), "'2,5' is not a valid integer value"},
         {"weight scale", gridValue("InitWeight", "big"),
