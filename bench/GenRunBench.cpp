@@ -118,8 +118,9 @@ BENCHMARK(BM_GenerateRun)
     ->Unit(benchmark::kMillisecond);
 
 // Arg 0: cluster count (0: lobe centres); Arg 1: ShagOut. The grid of BM_GenerateRun with 40
-// cycles: 59600 learning steps, which a ShagOut of 100000 leaves without an output line. Reports
-// the longest gap of the runs.
+// cycles: 59600 learning steps, which a ShagOut of 100000 leaves without an output line and a
+// ShagOut of 2 gives half as many (the log saved at the network's end is then longest). Reports the
+// longest gap of the runs.
 void BM_GenerateRunLongestGap(benchmark::State& state) {
     const int clusters = static_cast<int>(state.range(0));
     RunBench world(clusters == 0 ? TCenterType::ctLobe : TCenterType::ctCluster, clusters, true);
@@ -148,6 +149,7 @@ BENCHMARK(BM_GenerateRunLongestGap)
     ->Args({0, 100000})
     ->Args({55, 300})
     ->Args({55, 100000})
+    ->Args({55, 2})
     ->Unit(benchmark::kMillisecond);
 
 // The learning step of the generation run on its own. Arg 0: cluster count; Arg 1: 1 to read

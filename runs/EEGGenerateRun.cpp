@@ -320,12 +320,11 @@ bool TEEGGenerateRun::LearnNetwork(int net, const TArray1D& trueWeights) {
                             FormatFixed(r, 4, 5));
                     if (state.Run.CurRSeries)
                         state.Run.CurRSeries->AddXY(state.Run.CurNumPoint, cor);
-                    context_.Host.Yield();
                     ++state.Run.CurNumPoint;
                     counter = 0;
                 }
                 ++counter;
-                if (state.flStop) return false;
+                if (context_.Host.Yield()) return false;
                 lastCycle = c;
                 lastSequence = s;
                 lastPosition = j;

@@ -335,16 +335,40 @@ TEST_F(EEGGenerateRunTest, StopDuringTheSecondNetworkKeepsTheFirstNetworksFilesA
     EXPECT_TRUE(Exists(NetFile(0, ".csv")));
     EXPECT_FALSE(Exists(NetFile(1, ".xml")));
     EXPECT_FALSE(Exists(NetFile(1, ".csv")));
-    // The run ended right after the output line at which the stop was handled.
+    // The run ended at the step at which the stop was handled, the network's first.
     const std::vector<std::string> lines = log.Lines();
-    EXPECT_EQ(lines.end()[-2], "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
-    EXPECT_EQ(Fields(lines.back()).size(), 8u);
+    EXPECT_EQ(lines.back(), "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
     // The summary names the network that finished, then the grid.
     const std::vector<std::string> summary = FileLines(kSummary);
     const std::vector<std::string> gridLines = grid.Lines();
     ASSERT_EQ(summary.size(), 2 + gridLines.size());
     EXPECT_EQ(Fields(summary[1]).back(), NetFile(0, ""));
     EXPECT_TRUE(std::equal(gridLines.begin(), gridLines.end(), summary.begin() + 2));
+}
+
+// However long the statistics period, the learning phase offers the window every step, and a
+// stop request ends the run at the step it came after.
+TEST_F(EEGGenerateRunTest, TheLearningPhaseYieldsAfterEveryStepWhateverTheShagOut) {
+    MakeModel(kLinear);
+    SmallGrid();
+    grid.SetValue("ShagOut", "1000");  // no output line
+    int learningEvents = 0;
+    int stopAt = 0;
+    host.OnEvents = [&](int) {
+        if (CountOf(log.Lines(), "Learning Centers") == 1 && ++learningEvents == stopAt)
+            state.flStop = true;
+    };
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(learningEvents, 2 * kSteps);
+
+    const TempDir other;  // no names of the first run's files to step aside from
+    state.SetOutputDir(other.Path());
+    log.Clear();
+    learningEvents = 0;
+    stopAt = 10;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(learningEvents, 10);
+    EXPECT_EQ(log.Lines().back(), "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
 }
 
 TEST_F(EEGGenerateRunTest, ASecondRunInTheSameMinuteKeepsTheFirstRunsFiles) {
