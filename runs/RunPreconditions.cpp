@@ -17,13 +17,10 @@ const std::shared_ptr<TVEXAMap>& RequireModel(const TAppState& state) {
     return state.VEXAMap;
 }
 
-std::string NoRecordingsMessage(std::string_view command) {
-    return "EEG not opened: open the recordings with \"OpenEEG\" before \"" + std::string(command) +
-           "\"";
-}
-
 TEEGBinArray& RequireRecordings(const TAppState& state, std::string_view command) {
-    if (!state.EEGArr) throw Error(NoRecordingsMessage(command));
+    if (!state.EEGArr)
+        throw Error("EEG not opened: open the recordings with \"OpenEEG\" before \"" +
+                    std::string(command) + "\"");
     return *state.EEGArr;
 }
 

@@ -25,9 +25,8 @@ inline constexpr const char* kVEXANotCreated = "VEXA not Created";
 // Throws Error(kVEXANotCreated) when there is none.
 const std::shared_ptr<TVEXAMap>& RequireModel(const TAppState& state);
 
-// "EEG not opened: open the recordings with "OpenEEG" before "<command>"".
-std::string NoRecordingsMessage(std::string_view command);
-// The opened recordings; throws Error(NoRecordingsMessage(command)) when there are none.
+// The opened recordings; throws Error "EEG not opened: open the recordings with "OpenEEG" before
+// "<command>"" when there are none.
 TEEGBinArray& RequireRecordings(const TAppState& state, std::string_view command);
 
 // GetParNetI of the key; throws Error naming the run, the key, the least value it accepts and the
