@@ -54,7 +54,9 @@ TEST_F(ResultFilesTest, FreeStemCountsOnUntilNoExtensionIsTaken) {
 // names longer than the file system takes. The lookups are counted, so a search that
 // would not end fails the test instead of hanging it.
 TEST_F(ResultFilesTest, AFailedLookupEndsTheSearch) {
-    const auto nameMax = static_cast<std::size_t>(::pathconf(dir.Path().c_str(), _PC_NAME_MAX));
+    const long limit = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 4) << "the file system takes names of any length";
+    const auto nameMax = static_cast<std::size_t>(limit);
     const std::string tooLong(nameMax, 'x');      // its ".csv" name is too long
     const std::string longest(nameMax - 4, 'y');  // its ".csv" name just fits, "_2" not
     dir.Write(longest + ".csv", "x");
