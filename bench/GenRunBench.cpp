@@ -1,9 +1,13 @@
 // The EEG generation run and the inverse-matrix run on 19-lead models (the 10-20 montage), whole
-// runs with a reduced grid, reported per step; and the learning step of the generation run taken
-// apart: the model's step alone, and with the read of the centre weights and their correlation
-// with the true ones, which the run does after every step.
+// runs with a reduced grid, reported per step; the longest stretch of a generation run in which
+// the window could not answer (between two yields, or from the start or to the end of the run);
+// and the learning step of the generation run taken apart: the model's step alone, and with the
+// read of the centre weights and their correlation with the true ones, which the run does after
+// every step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +36,33 @@ class QuietHost final : public TRunHost {
 
   protected:
     void ProcessEvents() override {}
+};
+
+// Lets the run offer every yield to the window and keeps the longest time between two of them.
+class GapHost final : public TRunHost {
+  public:
+    explicit GapHost(TAppState& state) : TRunHost(state) {
+        SetYieldInterval(std::chrono::steady_clock::duration::zero());
+    }
+    void SaveChartPicture(const std::string&) override {}
+
+    void Start() { last_ = std::chrono::steady_clock::now(); }
+    // The gap up to now counts too: the end of the run.
+    double LongestGapMs() {
+        ProcessEvents();
+        return std::chrono::duration<double, std::milli>(longest_).count();
+    }
+
+  protected:
+    void ProcessEvents() override {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+  private:
+    std::chrono::steady_clock::time_point last_{};
+    std::chrono::steady_clock::duration longest_{};
 };
 
 // A run's world in a folder of its own, with one model.
@@ -84,6 +115,41 @@ BENCHMARK(BM_GenerateRun)
     ->Args({Ord(TCenterType::ctLobe), 0, 0})
     ->Args({Ord(TCenterType::ctCluster), 30, 1})
     ->Args({Ord(TCenterType::ctCluster), 55, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Arg 0: cluster count (0: lobe centres); Arg 1: ShagOut. The grid of BM_GenerateRun with 40
+// cycles: 59600 learning steps, which a ShagOut of 100000 leaves without an output line and a
+// ShagOut of 2 gives half as many (the log saved at the network's end is then longest). Reports the
+// longest gap of the runs.
+void BM_GenerateRunLongestGap(benchmark::State& state) {
+    const int clusters = static_cast<int>(state.range(0));
+    RunBench world(clusters == 0 ? TCenterType::ctLobe : TCenterType::ctCluster, clusters, true);
+    const std::string shagOut = std::to_string(state.range(1));
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"Num_Net", "1"},
+                                     {"EEG_Count", "5"},
+                                     {"L_EEG", "300"},
+                                     {"ShagOut", shagOut.c_str()},
+                                     {"Num_Cycles", "40"}})
+        world.grid.SetValue(key, value);
+    double longest = 0;
+    for (auto _ : state) {
+        SetRandomizeSeedForTests(11);
+        GapHost host(world.state);
+        TRunContext context{world.state, world.grid, world.log, world.chart, host};
+        TEEGGenerateRun run(context);
+        host.Start();
+        benchmark::DoNotOptimize(run.Execute());
+        longest = std::max(longest, host.LongestGapMs());
+        world.log.Clear();
+    }
+    state.counters["longest_gap_ms"] = longest;
+}
+BENCHMARK(BM_GenerateRunLongestGap)
+    ->Args({0, 300})
+    ->Args({0, 100000})
+    ->Args({55, 300})
+    ->Args({55, 100000})
+    ->Args({55, 2})
     ->Unit(benchmark::kMillisecond);
 
 // The learning step of the generation run on its own. Arg 0: cluster count; Arg 1: 1 to read

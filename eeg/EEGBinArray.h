@@ -53,8 +53,11 @@ class TEEGBinArray : public TLinearStorage {
     // a lead without spread (sd 0) gives 0.
     void GetVectorZ(std::int64_t sample, TArray1D& result);
     // The sum of the scaled vectors of rows sample - wndLen .. sample + wndLen weighted by the
-    // normal density with sd wndLen / 2; rows outside the matrix are left out.
+    // normal density with sd wndLen / 2; rows outside the matrix are left out. A wndLen of 1 or
+    // less reads the row itself, as GetVectorZ.
     void GetVectorSmooth(std::int64_t sample, int wndLen, TArray1D& result);
+    // How many rows on either side of its sample GetVectorSmooth reads.
+    static std::int64_t SmoothReach(int wndLen) { return wndLen > 1 ? wndLen : 0; }
     // len raw values of column chan from startSample on; "This Channel not used" unless chan is
     // a used lead.
     void GetChannelArray(std::int64_t startSample, int chan, std::int64_t len, TArray1D& result);

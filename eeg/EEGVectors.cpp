@@ -131,7 +131,7 @@ void TEEGBinArray::GetVectorZ(std::int64_t sample, TArray1D& result) {
 }
 
 void TEEGBinArray::GetVectorSmooth(std::int64_t sample, int wndLen, TArray1D& result) {
-    if (wndLen <= 1) {
+    if (SmoothReach(wndLen) == 0) {
         GetVectorZ(sample, result);
         return;
     }

@@ -7,6 +7,7 @@
 // uses are refused with a message instead (CheckNoRunActive), and a second run cannot start.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ struct TRunGlobals {
     int CurL = 0;
     int CurNet = 0;  // from 1
     int CurStep = 0;
+    // The latest statistics lines of the learning run's current network, oldest first (the
+    // handler keeps the few the results summary takes); the run empties it at each network.
+    std::deque<std::string> NetStatLines;
 };
 
 class TAppState;

@@ -127,6 +127,12 @@ bool TEEGGenerateRun::Execute() {
     TVEXAMap& model = *model_;
     leads_ = model.Leads().Count();
     const auto rows = static_cast<std::size_t>(params_.EEGCount) * params_.L;
+    RequireMemory(static_cast<long double>(rows) * leads_ * sizeof(double),
+                  "\"" + std::string(msg::kGenerateRun) +
+                      "\": EEG_Count = " + std::to_string(params_.EEGCount) +
+                      " and L_EEG = " + std::to_string(params_.L) +
+                      " cannot be used: the generated sequences (EEG_Count x L_EEG rows of " +
+                      std::to_string(leads_) + " leads)");
     try {
         store_.assign(rows * static_cast<std::size_t>(leads_), 0.0);
     } catch (const std::bad_alloc&) {
@@ -314,12 +320,11 @@ bool TEEGGenerateRun::LearnNetwork(int net, const TArray1D& trueWeights) {
                             FormatFixed(r, 4, 5));
                     if (state.Run.CurRSeries)
                         state.Run.CurRSeries->AddXY(state.Run.CurNumPoint, cor);
-                    context_.Host.Yield();
                     ++state.Run.CurNumPoint;
                     counter = 0;
                 }
                 ++counter;
-                if (state.flStop) return false;
+                if (context_.Host.Yield()) return false;
                 lastCycle = c;
                 lastSequence = s;
                 lastPosition = j;

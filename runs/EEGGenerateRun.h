@@ -6,8 +6,9 @@
 // Min_Err), logging how well the learned weights correlate with the true ones. Each network's log
 // is saved with its model and then cleared; a summary closes the run.
 //
-// The run yields after every generated row and at every output line of the learning phase; a
-// stop request ends it there. However it ends, the summary of the networks finished is written.
+// The run yields after every generated row and every learning step, as the other runs do after
+// theirs (the host lets window events run on its own time cadence, whatever the grid); a stop
+// request ends it there. However it ends, the summary of the networks finished is written.
 // Weights that always let a channel die out (InitWeight 0, for one) would make the generation
 // start again without end: after kMaxGenerationAttempts attempts in a row the run ends with an
 // error saying so.

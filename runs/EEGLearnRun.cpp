@@ -1,5 +1,7 @@
 #include "runs/EEGLearnRun.h"
 
+#include <string_view>
+
 #include "brain/VEXAMap.h"
 #include "eeg/EEGBinArray.h"
 #include "neural/Layer.h"
@@ -16,6 +18,7 @@
 #include "runs/ParamGrid.h"
 #include "runs/ResultFiles.h"
 #include "runs/RunEnding.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 
@@ -25,17 +28,15 @@ constexpr const char* kResultsHeader = "LagWnd;L_EEG;NetNum;CurStep;R;Err,StdD,S
 constexpr const char* kReliabilityHeader = "LagWnd;L_EEG;NetNum;NetNum1;R";
 constexpr const char* kWeightsHeader = "LagWnd;L_EEG;NetNum;Weights___;";
 constexpr const char* kLogHeader = "LagWnd;L_EEG;NetNum;CurStep;R;Err;StdD;StdY";
-// The log lines each network adds to the results summary.
-constexpr std::size_t kResultLines = 7;
 
 std::string Num(std::int64_t value) {
     return std::to_string(value);
 }
 
-void Require(bool ok, const char* key, int value, const char* reason) {
+void Require(bool ok, const char* key, int value, std::string_view reason) {
     if (!ok)
         throw Error(std::string("Learn EEG: ") + key + " = " + Num(value) +
-                    " cannot be used: " + reason);
+                    " cannot be used: " + std::string(reason));
 }
 
 std::string NetworkPart(int lag, int net, int centers, int leads, int epoch, int length,
@@ -65,7 +66,9 @@ TEEGLearnSettings TEEGLearnSettings::Read(const TParamGrid& grid) {
 void TEEGLearnSettings::Check() const {
     Require(StepEEG >= 0, "StepEEG", StepEEG,
             "the first lag must be 0 or more, or vectors would lie before the recording");
-    Require(Num_Net >= 0, "Num_Net", Num_Net, "the number of networks must be 0 or more");
+    Require(Num_Cycles >= 1, "Num_Cycles", Num_Cycles,
+            "the number of cycles must be at least 1, or no network would learn");
+    Require(Num_Net >= 1, "Num_Net", Num_Net, "the number of networks must be at least 1");
     Require(ShagOut != 1, "ShagOut", ShagOut,
             "a statistics window of one vector has no spread (use 2 or more, or 0 for no "
             "statistics)");
@@ -74,6 +77,8 @@ void TEEGLearnSettings::Check() const {
     Require(L_EEG >= 1, "L_EEG", L_EEG, "the training length must be at least 1");
     Require(Step_L_EEG >= 1, "Step_L_EEG", Step_L_EEG,
             "the length step must be at least 1, or the lengths would never end");
+    Require(L_EEGMax >= L_EEG, "L_EEGMax", L_EEGMax,
+            "it is below L_EEG = " + Num(L_EEG) + ", so no training length would run");
 }
 
 std::optional<std::int64_t> TEEGLearnSettings::LargestRow() const {
@@ -82,11 +87,10 @@ std::optional<std::int64_t> TEEGLearnSettings::LargestRow() const {
     const std::int64_t longest =
         L_EEG + (static_cast<std::int64_t>(L_EEGMax) - L_EEG) / Step_L_EEG * Step_L_EEG;
     const std::int64_t step = static_cast<std::int64_t>(MaxStepEEG) + 1;
-    // Half-windows of 0 and 1 read the row itself.
-    const std::int64_t halfWindow = step / 2 > 1 ? step / 2 : 0;
     // The check pass starts where the first lag of the grid places it and reads one step
     // further than the learning pass.
-    return StartSample + longest * StepEEG + longest * step + halfWindow;
+    return StartSample + longest * StepEEG + longest * step +
+           TEEGBinArray::SmoothReach(static_cast<int>(step / 2));
 }
 
 std::string LearnChartStem(int lag, int net, int centers, int leads, int epoch, int length,
@@ -132,10 +136,10 @@ void TEEGLearnRun::Execute() {
 
 void TEEGLearnRun::CheckReady() {
     TAppState& state = ctx_.State;
-    if (!state.VEXAMap) throw Error(msg::kLearnEEGNoModel);
-    if (!state.EEGArr) throw Error(msg::kLearnEEGNoRecording);
-    const int modelLeads = state.VEXAMap->Leads().Count();
-    const int usedLeads = state.EEGArr->EEGLeads().UsedCount();
+    model_ = RequireModel(state);
+    eeg_ = &RequireRecordings(state, msg::kLearnEEG);
+    const int modelLeads = model_->Leads().Count();
+    const int usedLeads = eeg_->EEGLeads().UsedCount();
     if (usedLeads != modelLeads)
         throw Error("Learn EEG: the model has " + Num(modelLeads) + " leads, but " +
                     Num(usedLeads) +
@@ -145,16 +149,18 @@ void TEEGLearnRun::CheckReady() {
     settings_.Check();
     // Found now, not after hours of networks; rows past the end would otherwise also shrink
     // the smoothed vectors towards zero unnoticed.
-    const std::uint64_t rows = state.EEGArr->Rows();
-    if (const auto last = settings_.LargestRow(); last && static_cast<std::uint64_t>(*last) >= rows)
-        throw Error("Learn EEG: the run would read row " + Num(*last) +
-                    " of the recordings, which hold " + std::to_string(rows) +
-                    " rows; lower StartSample, L_EEGMax or MaxStepEEG");
+    if (const auto last = settings_.LargestRow())
+        RequireRowInRecordings(*eeg_, *last, msg::kLearnEEG, "run",
+                               "StartSample, L_EEGMax or MaxStepEEG");
+    const long long cells = static_cast<long long>(model_->NumCenters()) * model_->NumCenters();
+    RequireMemory(static_cast<long double>(settings_.Num_Net) *
+                      (static_cast<long double>(cells) * sizeof(double) + sizeof(TArray1D)),
+                  "Learn EEG: Num_Net = " + Num(settings_.Num_Net) +
+                      " cannot be used: the weight table of " + Num(settings_.Num_Net) +
+                      " networks x " + Num(cells) + " centre weights");
     // Read again for every network; a value that does not convert ends the run now, not
     // after the first network.
     (void)ctx_.Params.GetParNetD("InitWeight");
-    model_ = state.VEXAMap;
-    eeg_ = state.EEGArr.get();
 }
 
 void TEEGLearnRun::Prepare() {
@@ -204,6 +210,7 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
     TChartModel& chart = ctx_.Chart;
     state.Run.CurNet = net + 1;
     state.Run.CurNumPoint = 0;
+    state.Run.NetStatLines.clear();
 
     chart.RemoveAllSeries();
     std::vector<std::string> title = chart.TitleLines();
@@ -223,8 +230,10 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
     model_->InitCenterWeights(ctx_.Params.GetParNetD("InitWeight"));
     const int epoch = RunCycles(lag, length);
 
-    // Taken before the files are written: a name already in use adds a line to the log.
-    std::vector<std::string> lastLines = ctx_.Log.LastLines(kResultLines);
+    // Its own lines only: the log may also hold lines of commands clicked meanwhile, the notices
+    // of result names already in use, and, when this network logged few or none, lines of the
+    // networks and runs before it.
+    std::vector<std::string> ownLines(state.Run.NetStatLines.begin(), state.Run.NetStatLines.end());
     TRunHost& host = ctx_.Host;
     host.SaveChartPicture(ResultStem(
         host, ctx_.Log, LearnChartStem(lag, net, centers_, leads_, epoch, length, stamp_),
@@ -235,7 +244,7 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
         ResultPath(host, ctx_.Log,
                    LearnSnapshotName(lag, net, centers_, leads_, epoch, length, stamp_))
             .string());
-    for (std::string& line : lastLines)
+    for (std::string& line : ownLines)
         results_.push_back(std::move(line));
     return !state.flStop;
 }

@@ -28,9 +28,7 @@ class TParamGrid;
 class TVEXAMap;
 
 namespace msg {
-inline constexpr const char* kLearnEEGNoModel = "VEXA not Created";
-inline constexpr const char* kLearnEEGNoRecording =
-    "EEG not opened: open the recordings with \"OpenEEG\" before \"Learn EEG\"";
+inline constexpr const char* kLearnEEG = "Learn EEG";
 }  // namespace msg
 
 // The integer settings of the run, in the order it reads them from the grid.
@@ -48,9 +46,10 @@ struct TEEGLearnSettings {
     // Throws the grid's error for a missing or unconverted value.
     static TEEGLearnSettings Read(const TParamGrid& grid);
     // Throws Error naming the key and its value when the run cannot work with it: a length or
-    // length step below 1 (division by zero, a length loop without end), a negative first lag
-    // or first sample (vectors before the recording), a negative network count, or a
-    // statistics period of 1 (a window of one vector has no spread).
+    // length step below 1 (division by zero, a length loop without end), a last length below
+    // the first (no length would run), a negative first lag or first sample (vectors before the
+    // recording), a cycle or network count below 1 (nothing to learn, or untrained networks
+    // written as results), or a statistics period of 1 (a window of one vector has no spread).
     void Check() const;
     // The largest row of the recordings the run reads: the last check target of the longest
     // length at the last lag, smoothing window included. None when no vector is read (no lag,
@@ -81,7 +80,8 @@ class TEEGLearnRun {
 
     // The whole run. Refused before anything changes when there is no model, no opened
     // recording, another number of leads in use than the model has, a grid value it cannot
-    // work with, or a grid that would read past the last row of the recordings.
+    // work with, a grid that would read past the last row of the recordings, or so many
+    // networks that their weight table would not fit in the machine's memory.
     void Execute();
 
   private:

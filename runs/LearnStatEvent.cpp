@@ -68,7 +68,11 @@ std::string LearnStatLine(const TRunGlobals& run, const TLearnStat& stat, bool c
 void CalcStatEvent(TAppState& state, TLogSink& log) {
     if (!state.VEXAMap) return;
     const TLearnStat stat = ReadLearnStat(state);
-    log.Add(LearnStatLine(state.Run, stat, state.flCheck));
+    std::string line = LearnStatLine(state.Run, stat, state.flCheck);
+    log.Add(line);
+    std::deque<std::string>& own = state.Run.NetStatLines;
+    own.push_back(std::move(line));
+    if (own.size() > kNetStatLines) own.pop_front();
     const double x = state.Run.CurNumPoint;
     if (state.flCheck) {
         AddPoint(state.Run.CheckRSeries, x, stat.R);

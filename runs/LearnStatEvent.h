@@ -7,6 +7,7 @@
 // state (model, pass flag, series and counters) and the log.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "neural/NeuralTypes.h"
@@ -16,6 +17,9 @@ namespace vexa {
 class TAppState;
 class TLogSink;
 struct TRunGlobals;
+
+// The statistics lines of a network the run's results summary holds: its last seven.
+inline constexpr std::size_t kNetStatLines = 7;
 
 // The averaged statistics of one window of the electrode output layer.
 struct TLearnStat {
@@ -35,8 +39,9 @@ TLearnStat ReadLearnStat(const TAppState& state);
 // is written "NAN" in its field's width.
 std::string LearnStatLine(const TRunGlobals& run, const TLearnStat& stat, bool check);
 
-// One report: the log line, then R and Err at x = CurNumPoint on the check series during the
-// check pass, else on the learning series; a NaN has no point. Nothing happens without a model.
+// One report: the log line, kept among the network's last kNetStatLines too, then R and Err at x =
+// CurNumPoint on the check series during the check pass, else on the learning series; a NaN has no
+// point. Nothing happens without a model.
 void CalcStatEvent(TAppState& state, TLogSink& log);
 
 // CalcStatEvent as the layer event; both arguments of the event are ignored.

@@ -9,6 +9,7 @@
 #include "runs/LogSink.h"
 #include "runs/ModelCreation.h"
 #include "runs/ParamGrid.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 
@@ -38,11 +39,6 @@ std::vector<std::string> OpenRecordings(TAppState& state, const std::vector<std:
 
 void CloseRecordings(TAppState& state) {
     state.EEGArr.reset();
-}
-
-TVEXAMap& RequireModel(const std::shared_ptr<TVEXAMap>& model) {
-    if (!model) throw Error(msg::kVEXANotCreated);
-    return *model;
 }
 
 TModelFileKind ModelFileKindOf(std::string_view fileName) {

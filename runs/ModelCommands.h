@@ -20,7 +20,6 @@ class TVEXAMap;
 struct TRunGlobals;
 
 namespace msg {
-inline constexpr const char* kVEXANotCreated = "VEXA not Created";
 inline constexpr const char* kExtentionNotDetected = "Extention not detected";
 }  // namespace msg
 
@@ -36,9 +35,6 @@ std::vector<std::string> OpenRecordings(TAppState& state, const std::vector<std:
 void CloseRecordings(TAppState& state);
 
 // ---- The model
-
-// The current model; throws kVEXANotCreated when there is none.
-TVEXAMap& RequireModel(const std::shared_ptr<TVEXAMap>& model);
 
 enum class TModelFileKind { Net, Xml };
 // By the extension, from the name's last point on (the point included), exactly: ".net" or

@@ -1,14 +1,19 @@
-// What a run checks before it changes anything: that there is a model to work on, and that the
-// grid values it counts with are large enough, since a zero or a negative count or period would
-// make it loop without end, divide by zero or read outside its data.
+// What a command or run checks before it changes anything: that there is a model or there are
+// recordings to work on, that the grid values it counts with are large enough, since a zero or a
+// negative count or period would make it loop without end, divide by zero or read outside its
+// data, that it reads no row past the recordings' last, and that the tables it sizes from the
+// grid fit in the machine's memory.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vexa {
 
 class TAppState;
+class TEEGBinArray;
 class TParamGrid;
 class TVEXAMap;
 
@@ -16,13 +21,33 @@ namespace msg {
 inline constexpr const char* kVEXANotCreated = "VEXA not Created";
 }  // namespace msg
 
-// The current model, shared for the run's lifetime; throws Error(kVEXANotCreated) when there is
-// none.
-std::shared_ptr<TVEXAMap> RequireModel(const TAppState& state);
+// The current model, never empty; a copy of the pointer keeps it alive for a run's lifetime.
+// Throws Error(kVEXANotCreated) when there is none.
+const std::shared_ptr<TVEXAMap>& RequireModel(const TAppState& state);
+
+// The opened recordings; throws Error "EEG not opened: open the recordings with "OpenEEG" before
+// "<command>"" when there are none.
+TEEGBinArray& RequireRecordings(const TAppState& state, std::string_view command);
 
 // GetParNetI of the key; throws Error naming the run, the key, the least value it accepts and the
 // value found when the value is smaller.
 int GetParNetIAtLeast(const TParamGrid& grid, std::string_view key, int minimum,
                       std::string_view run);
+
+// Throws Error "<command>: the <reader> would read row <row> of the recordings, which hold <n>
+// rows; lower <keys>" when the row lies past the last row of the recordings (a row before the
+// first is left to the reader).
+void RequireRowInRecordings(const TEEGBinArray& eeg, std::int64_t row, std::string_view command,
+                            std::string_view reader, std::string_view keys);
+
+// The physical memory of this machine, in bytes.
+std::uint64_t MachineMemory();
+// A size in bytes as a person reads it: "512 bytes", "1,5 kB", "160,0 GB" (the user's decimal
+// separator, units of 1024).
+std::string MemoryText(long double bytes);
+// Throws Error "<refusal> would need <size> of memory, but this machine has <size>" when a table
+// of that many bytes would not fit in the machine's memory; the refusal names the setting, its
+// keys and values and the table.
+void RequireMemory(long double bytes, std::string_view refusal);
 
 }  // namespace vexa

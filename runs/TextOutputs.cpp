@@ -9,9 +9,9 @@
 #include "numerics/DelimitedText.h"
 #include "numerics/Error.h"
 #include "numerics/NumberText.h"
-#include "runs/AppState.h"
 #include "runs/LogSink.h"
 #include "runs/ParamGrid.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 
@@ -29,16 +29,6 @@ constexpr int kPotentialDecimals = 2;
 
 }  // namespace
 
-const std::shared_ptr<TVEXAMap>& CurrentModelOrError(const TAppState& state) {
-    if (!state.VEXAMap) throw Error("VEXA not Created");
-    return state.VEXAMap;
-}
-
-TEEGBinArray& OpenRecordingsOrError(TAppState& state) {
-    if (!state.EEGArr) throw Error("No EEG recordings are open: open them with \"OpenEEG\" first");
-    return *state.EEGArr;
-}
-
 std::string EEGHeaderLine(const TEEGLeadList& leads) {
     std::string line;
     for (std::size_t i = 0; i < leads.Count(); ++i) {
@@ -53,12 +43,31 @@ std::int64_t EEGListingSample(int row, int step, int startSample) {
     return static_cast<std::int64_t>(row) * step + startSample;
 }
 
+std::optional<std::int64_t> EEGListingLargestRow(int startSample, int step, int rows) {
+    if (rows < 1) return std::nullopt;
+    const std::int64_t last = EEGListingSample(rows - 1, step, startSample);
+    return std::max<std::int64_t>(startSample, last) + TEEGBinArray::SmoothReach(step / 2);
+}
+
 void WriteEEGVectors(TEEGBinArray& eeg, const TParamGrid& params, TLogSink& log,
                      const TBetweenLines& between) {
-    if (!AddLine(log, EEGHeaderLine(eeg.EEGLeads()), between)) return;
-    const int startSample = params.GetParNetI("StartSample");
-    const int step = params.GetParNetI("StepEEG");
-    const int rows = params.GetParNetI("L_EEG");
+    const std::string header = EEGHeaderLine(eeg.EEGLeads());
+    int startSample = 0, step = 0, rows = 0;
+    try {
+        startSample = params.GetParNetI("StartSample");
+        step = params.GetParNetI("StepEEG");
+        rows = params.GetParNetI("L_EEG");
+    } catch (const Error&) {
+        // The listing reads the grid after its header line: a value that does not convert
+        // leaves the header in the log.
+        log.Add(header);
+        throw;
+    }
+    // Refused before a line is written or a smoothing window is made: rows past the end would
+    // list vectors shrunk towards zero, or end the listing midway.
+    if (const auto largest = EEGListingLargestRow(startSample, step, rows))
+        RequireRowInRecordings(eeg, *largest, "GetEEG", "listing", "StartSample, L_EEG or StepEEG");
+    if (!AddLine(log, header, between)) return;
     TArray1D vector;
     for (int row = 0; row < rows; ++row) {
         eeg.GetVectorSmooth(EEGListingSample(row, step, startSample), step / 2, vector);

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "numerics/Types.h"
 
 namespace vexa {
 
-class TAppState;
 class TBrainMap;
 class TEEGBinArray;
 class TEEGLeadList;
@@ -26,20 +25,20 @@ class TVEXAMap;
 // stop request).
 using TBetweenLines = std::function<bool()>;
 
-// The current model, never empty; Error "VEXA not Created" when there is none.
-const std::shared_ptr<TVEXAMap>& CurrentModelOrError(const TAppState& state);
-// The opened recordings; an Error saying how to open them when there are none.
-TEEGBinArray& OpenRecordingsOrError(TAppState& state);
-
 // ---- GetEEG
 // The name of every used lead, each followed by ";" (empty when no lead is used).
 std::string EEGHeaderLine(const TEEGLeadList& leads);
 // Row `row` of the listing reads this sample: row x step + startSample, worked out in 64 bits
 // as the learning run does, so large grid values never wrap round to another sample.
 std::int64_t EEGListingSample(int row, int step, int startSample);
+// The largest row of the recordings the listing reads, its smoothing window included; none
+// without rows.
+std::optional<std::int64_t> EEGListingLargestRow(int startSample, int step, int rows);
 // The header line, then (grid StartSample, StepEEG, L_EEG read after it) L_EEG lines of the
-// smoothed vectors at the rows' samples with half-window StepEEG div 2. A grid value that does
-// not convert, or a row outside the recordings, ends it with the lines before it written.
+// smoothed vectors at the rows' samples with half-window StepEEG div 2. Refused, with nothing
+// written, when the listing would read a row past the last row of the recordings; a grid value
+// that does not convert ends it after the header line, and a row before the first one (a
+// negative sample) where it is read, with the lines before it written.
 void WriteEEGVectors(TEEGBinArray& eeg, const TParamGrid& params, TLogSink& log,
                      const TBetweenLines& between = {});
 

@@ -3,6 +3,7 @@
 #include "runs/ModelCommands.h"
 #include "app/window/CreateDialog.h"
 #include "app/window/MainWindow.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 
@@ -56,33 +57,33 @@ void TVEXAForm::OpenVEXAFile(const std::string& path) {
 }
 
 void TVEXAForm::btSaveClick() {
-    RequireModel(state_.VEXAMap);
+    RequireModel(state_);
     if (!saveDialog1_.Execute(this, state_)) return;
     SaveVEXAFile(saveDialog1_.FileName().toStdString());
 }
 
 void TVEXAForm::SaveVEXAFile(const std::string& path) {
-    SaveModelFile(RequireModel(state_.VEXAMap), path);
+    SaveModelFile(*RequireModel(state_), path);
 }
 
 void TVEXAForm::btInitWeightsCentersClick() {
-    InitCenterLayer(RequireModel(state_.VEXAMap), params_);
+    InitCenterLayer(*RequireModel(state_), params_);
 }
 
 void TVEXAForm::btSetParClick() {
-    InitCenterLayer(RequireModel(state_.VEXAMap), params_);
+    InitCenterLayer(*RequireModel(state_), params_);
 }
 
 void TVEXAForm::InitWeights() {
-    InitInputWeights(RequireModel(state_.VEXAMap), chart_, state_.Run);
+    InitInputWeights(*RequireModel(state_), chart_, state_.Run);
 }
 
 void TVEXAForm::btStepVEXAClick() {
-    StepModel(RequireModel(state_.VEXAMap), *log_);
+    StepModel(*RequireModel(state_), *log_);
 }
 
 void TVEXAForm::btDrawVEXAClick() {
-    DrawRandomActivation(RequireModel(state_.VEXAMap), *log_);
+    DrawRandomActivation(*RequireModel(state_), *log_);
 }
 
 }  // namespace vexa

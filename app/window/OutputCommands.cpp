@@ -15,6 +15,7 @@
 
 #include "app/window/MainWindow.h"
 #include "brain/VEXAMap.h"
+#include "runs/RunPreconditions.h"
 #include "runs/TextOutputs.h"
 
 namespace vexa {
@@ -58,7 +59,7 @@ void WriteListing(TAppState& state, std::string_view name,
 }  // namespace
 
 void TVEXAForm::btGetEEGClick() {
-    TEEGBinArray& eeg = OpenRecordingsOrError(state_);
+    TEEGBinArray& eeg = RequireRecordings(state_, kGetEEG);
     WriteListing(state_, kGetEEG, [&](const TBetweenLines& between) {
         WriteEEGVectors(eeg, params_, *log_, between);
     });
@@ -66,11 +67,11 @@ void TVEXAForm::btGetEEGClick() {
 
 void TVEXAForm::btGetVectorEEGClick() {
     CheckNoListing(state_, "Получить потенциалы");
-    log_->Add(PotentialsLine(CurrentModelOrError(state_)->Leads()));
+    log_->Add(PotentialsLine(RequireModel(state_)->Leads()));
 }
 
 void TVEXAForm::btDistsClick() {
-    const std::shared_ptr<TVEXAMap> model = CurrentModelOrError(state_);
+    const std::shared_ptr<TVEXAMap> model = RequireModel(state_);
     WriteListing(
         state_, kDists,
         [&](const TBetweenLines& between) {
@@ -80,7 +81,7 @@ void TVEXAForm::btDistsClick() {
 }
 
 void TVEXAForm::btGetResistClick() {
-    const std::shared_ptr<TVEXAMap> model = CurrentModelOrError(state_);
+    const std::shared_ptr<TVEXAMap> model = RequireModel(state_);
     WriteListing(state_, "Матрица сопротивлений",
                  [&](const TBetweenLines& between) { WriteLeadField(*model, *log_, between); });
 }

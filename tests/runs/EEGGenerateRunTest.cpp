@@ -8,6 +8,7 @@
 #include "numerics/Error.h"
 #include "numerics/NumberText.h"
 #include "runs/ModelRunFixture.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa::test {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
     struct Case {
         const char* key;
         const char* value;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"EEG_Count", "0", "\"Генерация ЭЭГ\" needs EEG_Count of at least 1, not 0"},
@@ -86,6 +87,12 @@ TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
         {"ShagOut", "0", "\"Генерация ЭЭГ\" needs ShagOut of at least 1, not 0"},
         {"Num_Net", "-1", "\"Генерация ЭЭГ\" needs Num_Net of at least 1, not -1"},
         {"Num_Cycles", "0", "\"Генерация ЭЭГ\" needs Num_Cycles of at least 1, not 0"},
+        // 2147483647 x 12 rows of four leads: some 768 GB.
+        {"EEG_Count", "2147483647",
+         "\"Генерация ЭЭГ\": EEG_Count = 2147483647 and L_EEG = 12 cannot be used: the generated "
+         "sequences (EEG_Count x L_EEG rows of 4 leads) would need " +
+             MemoryText(2147483647.0L * 12 * 4 * sizeof(double)) +
+             " of memory, but this machine has " + MemoryText(MachineMemory())},
         {"Min_Err", "small", "'small' is not a valid floating point value (parameter \"Min_Err\")"},
     };
     TVEXAMap& model = MakeModel(kLinear);
@@ -100,7 +107,7 @@ TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
             TEEGGenerateRun(Context()).Execute();
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), c.message);
         }
         EXPECT_TRUE(state.flStop);
         EXPECT_EQ(model.CentersT1().Nu(), nu);
@@ -328,16 +335,40 @@ TEST_F(EEGGenerateRunTest, StopDuringTheSecondNetworkKeepsTheFirstNetworksFilesA
     EXPECT_TRUE(Exists(NetFile(0, ".csv")));
     EXPECT_FALSE(Exists(NetFile(1, ".xml")));
     EXPECT_FALSE(Exists(NetFile(1, ".csv")));
-    // The run ended right after the output line at which the stop was handled.
+    // The run ended at the step at which the stop was handled, the network's first.
     const std::vector<std::string> lines = log.Lines();
-    EXPECT_EQ(lines.end()[-2], "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
-    EXPECT_EQ(Fields(lines.back()).size(), 8u);
+    EXPECT_EQ(lines.back(), "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
     // The summary names the network that finished, then the grid.
     const std::vector<std::string> summary = FileLines(kSummary);
     const std::vector<std::string> gridLines = grid.Lines();
     ASSERT_EQ(summary.size(), 2 + gridLines.size());
     EXPECT_EQ(Fields(summary[1]).back(), NetFile(0, ""));
     EXPECT_TRUE(std::equal(gridLines.begin(), gridLines.end(), summary.begin() + 2));
+}
+
+// However long the statistics period, the learning phase offers the window every step, and a
+// stop request ends the run at the step it came after.
+TEST_F(EEGGenerateRunTest, TheLearningPhaseYieldsAfterEveryStepWhateverTheShagOut) {
+    MakeModel(kLinear);
+    SmallGrid();
+    grid.SetValue("ShagOut", "1000");  // no output line
+    int learningEvents = 0;
+    int stopAt = 0;
+    host.OnEvents = [&](int) {
+        if (CountOf(log.Lines(), "Learning Centers") == 1 && ++learningEvents == stopAt)
+            state.flStop = true;
+    };
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(learningEvents, 2 * kSteps);
+
+    const TempDir other;  // no names of the first run's files to step aside from
+    state.SetOutputDir(other.Path());
+    log.Clear();
+    learningEvents = 0;
+    stopAt = 10;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(learningEvents, 10);
+    EXPECT_EQ(log.Lines().back(), "Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R;TimeLearn");
 }
 
 TEST_F(EEGGenerateRunTest, ASecondRunInTheSameMinuteKeepsTheFirstRunsFiles) {

@@ -16,6 +16,7 @@
 #include "numerics/Statistics.h"
 #include "runs/LearnRunFixture.h"
 #include "runs/LearnStatEvent.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 namespace {
@@ -510,6 +511,56 @@ TEST_F(EEGLearnRunTest, ASecondRunInTheSameMinuteKeepsTheFirstRunsFiles) {
         EXPECT_TRUE(results[k].ends_with("lr") || results[k].ends_with("ch")) << results[k];
 }
 
+// A network's entry in the results summary is its own statistics lines, the last seven of them
+// at most, whatever else the log holds: here a run before it in the same minute left its lines in
+// the log, and its files make this run's names collide, so notices come between the networks.
+TEST_F(EEGLearnRunTest, EachNetworksEntryInTheResultsIsItsOwnStatisticsLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> grid;
+        std::size_t ownLines;  // per network
+    };
+    const Case cases[] = {
+        {"no statistics", {{"ShagOut", "0"}}, 0},
+        {"a statistics period longer than the length", {{"ShagOut", "40"}}, 0},
+        {"fewer than seven lines", {{"Num_Cycles", "1"}}, 6},
+        {"more than seven lines", {}, 12},
+    };
+    Open();
+    MakeModel(test::kLinearModel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const test::TempDir caseDir;
+        state.SetOutputDir(caseDir.Path());
+        SetGrid({{"MaxStepEEG", "3"}, {"L_EEGMax", "30"}});
+        log.Clear();
+        Run();
+        SetGrid(c.grid);
+        const std::size_t first = log.Count();
+        Run();
+
+        const std::vector<std::string> lines = log.Lines();
+        std::vector<std::string> expected{"LagWnd;L_EEG;NetNum;CurStep;R;Err,StdD,StdY"};
+        for (int net : {1, 2}) {
+            std::vector<std::string> own;
+            for (std::size_t k = first; k < lines.size(); ++k)
+                if (lines[k].starts_with(LinePrefix(3, 30, net))) own.push_back(lines[k]);
+            ASSERT_EQ(own.size(), c.ownLines);
+            expected.insert(
+                expected.end(),
+                own.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, own.size())),
+                own.end());
+        }
+        const std::vector<std::string> gridLines = grid.Lines();
+        expected.insert(expected.end(), gridLines.begin(), gridLines.end());
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
+                                [](const std::string& line) { return line.starts_with("File "); }));
+        EXPECT_EQ(test::ReadCrLfLines(caseDir, SecondName(LearnResultsName(Centers(), 4, kStamp))),
+                  expected);
+    }
+}
+
 struct NoPairsCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> grid;
@@ -519,7 +570,6 @@ struct NoPairsCase {
 TEST_F(EEGLearnRunTest, GridsWithoutPairsWriteHeaderOnlyCorrelationSummaries) {
     const NoPairsCase cases[] = {
         {"no lag", {{"StepEEG", "3"}, {"MaxStepEEG", "2"}}, 0},
-        {"no length", {{"L_EEG", "90"}, {"L_EEGMax", "60"}}, 0},
         {"one network", {{"Num_Net", "1"}}, 4},
     };
     Open();
@@ -584,7 +634,25 @@ TEST_F(EEGLearnRunTest, RefusesBeforeAnythingChanges) {
         {"negative lag", gridValue("StepEEG", "-2"), "Learn EEG: StepEEG = -2 cannot be used"},
         {"negative start", gridValue("StartSample", "-1"),
          "Learn EEG: StartSample = -1 cannot be used"},
+        {"no length",
+         [](EEGLearnRunTest& t) {
+             t.SetGrid({{"L_EEG", "90"}, {"L_EEGMax", "60"}});
+         },
+         "Learn EEG: L_EEGMax = 60 cannot be used: it is below L_EEG = 90, so no training length "
+         "would run"},
+        {"no cycle", gridValue("Num_Cycles", "0"),
+         "Learn EEG: Num_Cycles = 0 cannot be used: the number of cycles must be at least 1"},
+        {"negative cycles", gridValue("Num_Cycles", "-3"),
+         "Learn EEG: Num_Cycles = -3 cannot be used"},
+        {"no network", gridValue("Num_Net", "0"),
+         "Learn EEG: Num_Net = 0 cannot be used: the number of networks must be at least 1"},
         {"negative networks", gridValue("Num_Net", "-1"), "Learn EEG: Num_Net = -1 cannot be used"},
+        // 2147483647 rows of 14 x 14 weights and their vectors: some 2.9 TB.
+        {"networks beyond the memory", gridValue("Num_Net", "2147483647"),
+         "Learn EEG: Num_Net = 2147483647 cannot be used: the weight table of 2147483647 networks "
+         "x 196 centre weights would need " +
+             MemoryText(2147483647.0L * (196 * sizeof(double) + sizeof(TArray1D))) +
+             " of memory, but this machine has " + MemoryText(MachineMemory())},
         {"one-vector window", gridValue("ShagOut", "1"), "Learn EEG: ShagOut = 1 cannot be used"},
         {"not an integer", gridValue("Num_Cycles", "2,5"), "'2,5' is not a valid integer value"},
         {"weight scale", gridValue("InitWeight", "big"),

@@ -15,6 +15,7 @@
 #include "runs/ModelCreation.h"
 #include "runs/ParamGrid.h"
 #include "runs/RecordingFixture.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 namespace {
@@ -65,7 +66,7 @@ TEST(ModelFileKindTest, OnlyTheExactLowerCaseExtensionsAreKnown) {
 }
 
 TEST(ModelCommandsTest, EveryModelCommandNeedsAModel) {
-    std::shared_ptr<TVEXAMap> none;
+    const TAppState none;
     EXPECT_EQ(MessageOf([&] { RequireModel(none); }), "VEXA not Created");
 }
 

@@ -18,6 +18,7 @@
 #include "runs/AppState.h"
 #include "runs/LogSink.h"
 #include "runs/ParamGrid.h"
+#include "runs/RunPreconditions.h"
 #include "support/TempDir.h"
 
 namespace vexa {
@@ -44,9 +45,9 @@ std::string ErrorOf(F&& call) {
 
 TEST(TextOutputsTest, WithoutModelOrRecordingsTheCommandsSaySo) {
     TAppState state;
-    EXPECT_EQ(ErrorOf([&] { CurrentModelOrError(state); }), "VEXA not Created");
-    EXPECT_NE(ErrorOf([&] { OpenRecordingsOrError(state); }).find("\"OpenEEG\""),
-              std::string::npos);
+    EXPECT_EQ(ErrorOf([&] { RequireModel(state); }), "VEXA not Created");
+    EXPECT_EQ(ErrorOf([&] { RequireRecordings(state, "GetEEG"); }),
+              "EEG not opened: open the recordings with \"OpenEEG\" before \"GetEEG\"");
 }
 
 // ---- Predicted potentials
@@ -269,7 +270,7 @@ TEST_F(EEGListing, NoRowsOrNoUsedLeads) {
 
 TEST_F(EEGListing, FailuresLeaveTheLinesBeforeThem) {
     UseLeads({0});
-    SetGrid("38", "1", "5");  // rows 38 and 39 exist, 40 does not
+    SetGrid("1", "-1", "5");  // rows 1 and 0 exist, -1 does not
     EXPECT_EQ(ErrorOf([&] { WriteEEGVectors(*eeg, params, log); }),
               "Error, Array out of first Bound");
     EXPECT_EQ(log.Count(), 3u);
@@ -281,24 +282,54 @@ TEST_F(EEGListing, FailuresLeaveTheLinesBeforeThem) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Fp1_A1;"});
 }
 
+// The listing finds the last row it reads, smoothing window included, before it writes a line
+// or makes a window; the recording has rows 0 .. 39.
+TEST_F(EEGListing, RowsPastTheLastAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* step;
+        const char* rows;
+        std::int64_t largest;  // -1: listed
+    };
+    const Case cases[] = {
+        {"unsmoothed, the last row", "35", "1", "5", -1},
+        {"unsmoothed, one past", "36", "1", "5", 40},
+        {"half-window 1 reads the row itself", "1", "3", "14", 40},
+        {"smoothed, the window ends at the last row", "0", "6", "7", -1},
+        {"smoothed, the window one past", "1", "6", "7", 40},
+        // A window of 10^9 rows on either side: some 16 GB of weights.
+        {"a huge step", "0", "2000000000", "1", 1000000000},
+        // Worked out in 32 bits, the last row (2^31 - 1 + 2^31 samples on, widened by 2^19)
+        // wrapped round to sample -1, whose window reaches into the recording.
+        {"far beyond", "2147483647", "1048576", "2049", 4295491583},
+    };
+    UseLeads({0, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        SetGrid(c.start, c.step, c.rows);
+        const std::string error = ErrorOf([&] { WriteEEGVectors(*eeg, params, log); });
+        if (c.largest < 0) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(log.Count(), 1 + std::stoul(c.rows));
+        } else {
+            EXPECT_EQ(error, "GetEEG: the listing would read row " + std::to_string(c.largest) +
+                                 " of the recordings, which hold 40 rows; lower StartSample, "
+                                 "L_EEG or StepEEG");
+            EXPECT_EQ(log.Count(), 0u);
+        }
+    }
+    EXPECT_EQ(EEGListingLargestRow(5, 1, 0), std::nullopt);
+    EXPECT_EQ(EEGListingLargestRow(5, -2, 3), 5);  // counting down from the start
+}
+
 TEST(TextOutputsTest, ListingSamplesAreWorkedOutIn64Bits) {
     EXPECT_EQ(EEGListingSample(0, 1, 1000), 1000);
     EXPECT_EQ(EEGListingSample(299, 1, 1000), 1299);
     EXPECT_EQ(EEGListingSample(4, -3, 10), -2);
     EXPECT_EQ(EEGListingSample(2, 1 << 30, 0), std::int64_t{1} << 31);
     EXPECT_EQ(EEGListingSample(2048, 1 << 20, INT32_MAX), INT32_MAX + (std::int64_t{1} << 31));
-}
-
-// Rows far beyond the recordings stay beyond them: worked out in 32 bits, the row at 2^31 samples
-// past the start wrapped round to sample -1, whose smoothing window reaches the recording.
-TEST_F(EEGListing, LargeGridValuesNeverWrapRoundIntoTheRecording) {
-    UseLeads({0});
-    SetGrid("2147483647", "1048576", "2049");  // half-window 2^19
-    WriteEEGVectors(*eeg, params, log);
-    const std::vector<std::string> lines = log.Lines();
-    ASSERT_EQ(lines.size(), 1 + 2049u);
-    for (std::size_t row = 0; row < 2049; ++row)
-        ASSERT_EQ(lines[1 + row], "0") << row;
 }
 
 }  // namespace
