@@ -32,7 +32,7 @@ void LayOut(QChart& chart, const QRectF& geometry) {
 }
 
 void PaintChart(TChartView& view, QSize size, QPainter& painter) {
-    view.Settle();
+    view.Flush();
     QChart* chart = view.chart();
     const QRectF saved = chart->geometry();
     const QRectF target(QPointF(0, 0), QSizeF(size));
