@@ -135,7 +135,9 @@ class TBrainMap final {
     // The canvas tells the map when it goes.
     friend class TCanvas;
 
-    void DrawPlaneIn(TColor colour, const TVoxelCoord& coord, TPlane plane, int level);
+    // A voxel's colour as pen and brush, then its square in one slice.
+    void UseVoxelColour(TColor colour);
+    void DrawSquare(const TVoxelCoord& coord, TPlane plane, int level);
     void DrawCrossHairs();
     // Its pixels are gone; a held setting keeps its values and paints nothing.
     void CanvasGone() { fBrainCanvas = nullptr; }

@@ -36,31 +36,33 @@ bool InSlice(const TVoxelCoord& coord, TPlane plane, int level) {
 
 void TBrainMap::DrawPlane(const TVoxel& voxel, TPlane plane, int level) {
     if (fBrainCanvas == nullptr) return;
-    DrawPlaneIn(ActivationColor(voxel.Activation(), fColorGrad), voxel.Coord(), plane, level);
+    UseVoxelColour(ActivationColor(voxel.Activation(), fColorGrad));
+    DrawSquare(voxel.Coord(), plane, level);
 }
 
-void TBrainMap::DrawPlaneIn(TColor colour, const TVoxelCoord& coord, TPlane plane, int level) {
-    // The pen and brush change even for a voxel outside the slice; whoever draws next with
-    // the current pen sees that colour.
-    TCanvas& canvas = *fBrainCanvas;
-    canvas.SetBrushColor(colour);
-    canvas.SetPen({colour, TPenStyle::psSolid, TPenMode::pmCopy, 1});
+// The pen and brush change even for a voxel outside the slice; whoever draws next with the
+// current pen sees that colour.
+void TBrainMap::UseVoxelColour(TColor colour) {
+    fBrainCanvas->SetBrushColor(colour);
+    fBrainCanvas->SetPen({colour, TPenStyle::psSolid, TPenMode::pmCopy, 1});
+}
 
+void TBrainMap::DrawSquare(const TVoxelCoord& coord, TPlane plane, int level) {
     if (!InSlice(coord, plane, level)) return;
     const TPixel centre = ViewCentre(BrainRect(plane));
     const int x = centre.X + RoundToInt(AcrossCoord(coord, plane));
     const int y = centre.Y - RoundToInt(UpCoord(coord, plane));
-    canvas.Rectangle({x - kVoxelHalf, y - kVoxelHalf, x + kVoxelHalf, y + kVoxelHalf});
+    fBrainCanvas->Rectangle({x - kVoxelHalf, y - kVoxelHalf, x + kVoxelHalf, y + kVoxelHalf});
 }
 
 void TBrainMap::Draw3D(const TVoxel& voxel) {
     if (fBrainCanvas == nullptr) return;
     // One colour for the three slices: the logistic is the costly part of a voxel.
-    const TColor colour = ActivationColor(voxel.Activation(), fColorGrad);
+    UseVoxelColour(ActivationColor(voxel.Activation(), fColorGrad));
     const TVoxelCoord coord = voxel.Coord();
-    DrawPlaneIn(colour, coord, TPlane::plFrontal, RoundToInt(fTargetVoxel.Y));
-    DrawPlaneIn(colour, coord, TPlane::plSagital, RoundToInt(fTargetVoxel.X));
-    DrawPlaneIn(colour, coord, TPlane::plHorizontal, RoundToInt(fTargetVoxel.Z));
+    DrawSquare(coord, TPlane::plFrontal, RoundToInt(fTargetVoxel.Y));
+    DrawSquare(coord, TPlane::plSagital, RoundToInt(fTargetVoxel.X));
+    DrawSquare(coord, TPlane::plHorizontal, RoundToInt(fTargetVoxel.Z));
 }
 
 void TBrainMap::Draw3D() {

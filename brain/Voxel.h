@@ -88,10 +88,10 @@ class TVoxel {
     TBrainStructures fStructure = TBrainStructures::Angular_Gyrus;
     TBrodmanAreas fBrodmanArea = TBrodmanAreas::Amygdala;
     bool fRoi = false;
+    bool fRepainting = false;
     double fActivation = 0.0;
     // Where the owner keeps the value of a setting it holds back; nullptr when none.
     const double* fHeldActivation = nullptr;
-    bool fRepainting = false;
 };
 
 }  // namespace vexa
