@@ -245,37 +245,26 @@ TBrainCentersList::TBrainCentersList(TBrainMap& Map, TCenterType CRType, int Cen
 }
 
 TBrainCentersList::~TBrainCentersList() {
-    if (fHeld) fMap->CompleteWrites();
+    fMap->Flush();
 }
 
 void TBrainCentersList::Draw() {
-    std::vector<double>& values = fNextValues;
-    values.clear();
-    for (const auto& centre : fCenters) {
-        try {
-            values.push_back(centre->DrawnValue());
-        } catch (...) {
-            // The centres before it have drawn, as drawing one by one leaves them.
-            fMap->CompleteWrites();
-            for (std::size_t i = 0; i < values.size(); ++i)
-                fCenters[i]->Draw(values[i]);
-            throw;
-        }
+    fValues.clear();
+    try {
+        for (const auto& centre : fCenters)
+            fValues.push_back(centre->DrawnValue());
+    } catch (...) {
+        // The centres before it have drawn, as drawing one by one leaves them.
+        fMap->SetActivations(std::span(fGroups).first(fValues.size()), fValues);
+        throw;
     }
-    std::swap(fHeldValues, values);
-    fHeld = true;
-    fMap->HoldWrites(*this);
-}
-
-void TBrainCentersList::WriteHeld() {
-    fHeld = false;
-    for (std::size_t i = 0; i < fCenters.size(); ++i)
-        fCenters[i]->Draw(fHeldValues[i]);
+    fMap->SetActivations(fGroups, fValues);
 }
 
 void TBrainCentersList::Add(int voxel) {
     auto centre = std::make_unique<TBrainCenter>(*this, fType, (*fMap)[voxel]);
     centre->SetNum(Count());
+    fGroups.push_back(centre->Voxels());
     fCenters.push_back(std::move(centre));
 }
 

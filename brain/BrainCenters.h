@@ -111,7 +111,7 @@ class TBrainCenter {
     std::vector<TVoxel*> fVoxels;
 };
 
-class TBrainCentersList final : private THeldVoxelWrites {
+class TBrainCentersList final {
   public:
     // Every centre of the kind, from the voxels of Map. CenterCount selects the partition of
     // ctCluster (30, 39 or 55; any other count is refused) and the step of ctSome (2 .. 2394;
@@ -119,7 +119,7 @@ class TBrainCentersList final : private THeldVoxelWrites {
     TBrainCentersList(TBrainMap& Map, TCenterType CRType, int CenterCount);
     TBrainCentersList(const TBrainCentersList&) = delete;
     TBrainCentersList& operator=(const TBrainCentersList&) = delete;
-    // Writes still held back are done before the centres go.
+    // A setting the map holds of the centres' voxels is done before the centres go.
     ~TBrainCentersList();
 
     // The model of the brain map; nullptr for a map that belongs to none.
@@ -145,24 +145,21 @@ class TBrainCentersList final : private THeldVoxelWrites {
     TBrainCenter* GetCenter(TBrainStructures Structure) const;
     TBrainCenter* GetCenter(TBrodmanAreas BArea) const;
 
-    // Every centre draws (TBrainCenter::Draw) with the value its cell has now. The writes into
-    // the voxels are held back until the brain map's voxels are next used
-    // (TBrainMap::HoldWrites): a run sets the map after every vector, and only the last setting
-    // before anyone looks needs painting. A later Draw replaces writes still held.
+    // Every centre draws (TBrainCenter::Draw) with the value its cell has now, as one setting
+    // of the map whose painting is held back (TBrainMap::SetActivations): a run sets the map
+    // after every vector, and only the last setting before anyone looks needs painting.
     void Draw();
 
   private:
     void Add(int voxel);
-    void WriteHeld() override;
 
     TBrainMap* fMap;
     TCenterType fType;
     int fCenterCount;
     std::vector<std::unique_ptr<TBrainCenter>> fCenters;
-    // The values of the held-back Draw, one per centre.
-    std::vector<double> fHeldValues;
-    std::vector<double> fNextValues;  // scratch of Draw
-    bool fHeld = false;
+    // Each centre's member voxels, in centre order.
+    std::vector<TVoxelGroup> fGroups;
+    std::vector<double> fValues;  // scratch of Draw
 };
 
 }  // namespace vexa

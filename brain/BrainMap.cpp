@@ -1,5 +1,6 @@
 #include "brain/BrainMap.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "brain/SliceGeometry.h"
@@ -13,36 +14,42 @@ TBrainMap::TBrainMap(TVEXAMap* owner) : fOwner(owner) {
 }
 
 TBrainMap::~TBrainMap() {
-    CompleteWrites();
+    Flush();
 }
 
-void TBrainMap::HoldWrites(THeldVoxelWrites& writes) {
-    if (fHeldWrites == &writes) return;
-    CompleteWrites();
-    fHeldWrites = &writes;
-    fWritesHeld = true;
-    // Whoever reads or draws on the canvas has them done first.
-    if (fBrainCanvas != nullptr) fBrainCanvas->DeferPainting(*this);
+void TBrainMap::SetActivations(std::span<const TVoxelGroup> groups,
+                               std::span<const double> values) {
+    if (groups.data() != fHeldGroups.data() || groups.size() != fHeldGroups.size()) {
+        Flush();
+        fHeldValues.resize(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (TVoxel* voxel : groups[g])
+                voxel->fHeldActivation = &fHeldValues[g];
+        fHeldGroups = groups;
+        if (fBrainCanvas != nullptr) fBrainCanvas->FlushFirst(*this);
+    }
+    std::copy(values.begin(), values.end(), fHeldValues.begin());
 }
 
-void TBrainMap::DoHeldWrites() {
-    fWritesHeld = false;
-    // Held writes and the canvas's hold on this map go together: while writes are held, the
-    // canvas is alive (it tells the map when it goes) and still holds the map, unless it is
-    // settling it right now.
-    if (fBrainCanvas != nullptr) fBrainCanvas->Withdraw(*this);
-    std::exchange(fHeldWrites, nullptr)->WriteHeld();
+void TBrainMap::Flush() {
+    if (fHeldGroups.empty()) return;
+    const std::span<const TVoxelGroup> groups = std::exchange(fHeldGroups, {});
+    if (fBrainCanvas != nullptr) fBrainCanvas->Forget(*this);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (TVoxel* voxel : groups[g]) {
+            voxel->fHeldActivation = nullptr;
+            voxel->Store(fHeldValues[g]);
+        }
 }
 
 void TBrainMap::SetRepainting(bool value) {
-    CompleteWrites();
     fRepainting = value;
     for (TVoxel& voxel : fVoxels)
         voxel.SetRepainting(value);
 }
 
 void TBrainMap::SetColorGrad(double value) {
-    CompleteWrites();
+    Flush();
     fColorGrad = value;
     for (const TVoxel& voxel : fVoxels)
         Draw3D(voxel);

@@ -21,29 +21,23 @@ class TVEXAMap;
 // The view rectangle of each slice, indexed by the plane's ordinal.
 using TBrainRects = std::array<TRect, kPlaneCount>;
 
-// Writes into a map's voxels that their writer holds back (the centres of a model write their
-// values after every vector of a run, while the picture is looked at far less often).
-class THeldVoxelWrites {
-  public:
-    // Does the writes as they would have been done when they were held back.
-    virtual void WriteHeld() = 0;
+// Voxels of a map that take one value together (the members of a brain centre).
+using TVoxelGroup = std::span<TVoxel* const>;
 
-  protected:
-    ~THeldVoxelWrites() = default;
-};
-
-// The map lets one writer hold writes back (HoldWrites) and has them done before anything can
-// tell: before a voxel is read or changed, before the map draws or its drawing state (canvas,
-// views, target, gain, repainting) changes, and before anyone reads or draws on the canvas,
-// which asks for them through TCanvas::Settle. Done then, the writes paint what painting at once
-// would have left on the picture: a later write of the same voxels covers every square of an
-// earlier one, and anything else painted in between would have had them done first.
-class TBrainMap final : public TVoxelOwner, private TDeferredPainter {
+// A setting of many voxels at once can be held back (SetActivations): a model sets its centres'
+// values after every vector of a run, while the picture is looked at far less often. The voxels
+// show the setting's values at once; its painting waits until anyone could tell. It waits on the
+// canvas, which has it done before anything is drawn there or the pixels are read
+// (TCanvas::FlushFirst), and the map has it done before it changes what the painting would use:
+// the canvas, the views, the target, the gain, a voxel's repainting, position or value. Done
+// then, it paints what painting at once would have left: a later setting of the same groups
+// covers every square of an earlier one, and whatever is drawn in between has it done first.
+class TBrainMap final {
   public:
     // Voxel i is atlas row i, labelled from the atlas, not repainting; the target is the
     // origin, the gain 0.5, no canvas and every rectangle empty.
     explicit TBrainMap(TVEXAMap* owner = nullptr);
-    // Held-back writes are done, on the canvas if it is still there.
+    // A held setting is painted, on the canvas if it is still there.
     ~TBrainMap();
     // The voxels point back at their map, so a map stays where it was made.
     TBrainMap(const TBrainMap&) = delete;
@@ -58,14 +52,10 @@ class TBrainMap final : public TVoxelOwner, private TDeferredPainter {
     std::span<TVoxel> Voxels() { return fVoxels; }
     std::span<const TVoxel> Voxels() const { return fVoxels; }
 
-    // Not owned; nullptr (the start) makes every drawing operation draw nothing. It is handed
-    // out settled, ready to be read or drawn on.
-    TCanvas* Canvas() const {
-        if (fBrainCanvas != nullptr) fBrainCanvas->Settle();
-        return fBrainCanvas;
-    }
+    // Not owned; nullptr (the start) makes every drawing operation draw nothing.
+    TCanvas* Canvas() const { return fBrainCanvas; }
     void SetCanvas(TCanvas* canvas) {
-        CompleteWrites();
+        Flush();
         fBrainCanvas = canvas;
     }
 
@@ -73,19 +63,16 @@ class TBrainMap final : public TVoxelOwner, private TDeferredPainter {
         return fBrainRects[static_cast<std::size_t>(Ord(plane))];
     }
     void SetBRect(TPlane plane, const TRect& rect) {
-        CompleteWrites();
+        Flush();
         fBrainRects[static_cast<std::size_t>(Ord(plane))] = rect;
     }
     TRect ScaleRect() const { return fScaleRect; }
-    void SetScaleRect(const TRect& rect) {
-        CompleteWrites();
-        fScaleRect = rect;
-    }
+    void SetScaleRect(const TRect& rect) { fScaleRect = rect; }
 
     // Its Y chooses the frontal slice, its X the sagittal one, its Z the horizontal one.
     TVoxelCoord TargetVoxel() const { return fTargetVoxel; }
     void SetTargetVoxel(const TVoxelCoord& target) {
-        CompleteWrites();
+        Flush();
         fTargetVoxel = target;
     }
 
@@ -113,15 +100,17 @@ class TBrainMap final : public TVoxelOwner, private TDeferredPainter {
     // A voxel in one slice: an 8 x 8 square in its colour, only if its coordinate across the
     // slice lies strictly within 4 mm of the level.
     void DrawPlane(const TVoxel& voxel, TPlane plane, int level);
-    // A voxel in the three slices through the target.
+    // A voxel in the three slices through the target; what a repainting voxel asks for when
+    // its activation changes.
     void Draw3D(const TVoxel& voxel);
-    // What a voxel asks for when its activation changes while repainting.
-    void DrawVoxel(const TVoxel& voxel) override { Draw3D(voxel); }
 
-    // The writer's writes wait until the voxels are next used (see above); those another
-    // writer held back are done first. The writer stays alive while it holds writes, or has
-    // them done (CompleteWrites) before it goes.
-    void HoldWrites(THeldVoxelWrites& writes);
+    // Every voxel of groups[g] takes values[g], group after group, as writing them one by one
+    // would (TVoxel::SetActivation), and the painting is held back (see above). A held setting
+    // of other groups is done first; one of the same groups is replaced. The groups stay alive
+    // and unchanged until the setting is done (Flush).
+    void SetActivations(std::span<const TVoxelGroup> groups, std::span<const double> values);
+    // A held setting written and painted now.
+    void Flush();
 
     // The voxel whose centre is nearest to the point (mm); of equally near voxels the one
     // with the lowest number.
@@ -143,13 +132,15 @@ class TBrainMap final : public TVoxelOwner, private TDeferredPainter {
     TArray1D GetRes(const TVoxelCoord& coord) const { return GetRes(coord.X, coord.Y, coord.Z); }
 
   private:
-    void DrawPlaneIn(TColor colour, const TVoxelCoord& coord, TPlane plane, int level);
+    // The canvas tells the map when it goes.
+    friend class TCanvas;
+
+    // A voxel's colour as pen and brush, then its square in one slice.
+    void UseVoxelColour(TColor colour);
+    void DrawSquare(const TVoxelCoord& coord, TPlane plane, int level);
     void DrawCrossHairs();
-    void DoHeldWrites() override;
-    // The canvas asks for the held-back writes, which paint.
-    void PaintDeferred() override { CompleteWrites(); }
-    // Its pixels are gone; held-back writes still reach the voxels.
-    void CanvasGone() override { fBrainCanvas = nullptr; }
+    // Its pixels are gone; a held setting keeps its values and paints nothing.
+    void CanvasGone() { fBrainCanvas = nullptr; }
 
     TVEXAMap* fOwner;
     bool fRepainting = false;
@@ -161,7 +152,10 @@ class TBrainMap final : public TVoxelOwner, private TDeferredPainter {
     TPlane fLastPlane = TPlane::plFrontal;
     int fLastLevel = 0;
     std::vector<TVoxel> fVoxels;
-    THeldVoxelWrites* fHeldWrites = nullptr;
+    // The setting held back: its groups, empty when none, and one value per group, which the
+    // groups' voxels read until it is done.
+    std::span<const TVoxelGroup> fHeldGroups;
+    std::vector<double> fHeldValues;
 };
 
 }  // namespace vexa

@@ -36,41 +36,40 @@ bool InSlice(const TVoxelCoord& coord, TPlane plane, int level) {
 
 void TBrainMap::DrawPlane(const TVoxel& voxel, TPlane plane, int level) {
     if (fBrainCanvas == nullptr) return;
-    fBrainCanvas->Settle();
-    DrawPlaneIn(ActivationColor(voxel.Activation(), fColorGrad), voxel.Coord(), plane, level);
+    UseVoxelColour(ActivationColor(voxel.Activation(), fColorGrad));
+    DrawSquare(voxel.Coord(), plane, level);
 }
 
-void TBrainMap::DrawPlaneIn(TColor colour, const TVoxelCoord& coord, TPlane plane, int level) {
-    // The pen and brush change even for a voxel outside the slice; whoever draws next with
-    // the current pen sees that colour.
-    TCanvas& canvas = *fBrainCanvas;
-    canvas.Brush.Color = colour;
-    canvas.Pen = TPen{colour, TPenStyle::psSolid, TPenMode::pmCopy, 1};
+// The pen and brush change even for a voxel outside the slice; whoever draws next with the
+// current pen sees that colour.
+void TBrainMap::UseVoxelColour(TColor colour) {
+    fBrainCanvas->SetBrushColor(colour);
+    fBrainCanvas->SetPen({colour, TPenStyle::psSolid, TPenMode::pmCopy, 1});
+}
 
+void TBrainMap::DrawSquare(const TVoxelCoord& coord, TPlane plane, int level) {
     if (!InSlice(coord, plane, level)) return;
     const TPixel centre = ViewCentre(BrainRect(plane));
     const int x = centre.X + RoundToInt(AcrossCoord(coord, plane));
     const int y = centre.Y - RoundToInt(UpCoord(coord, plane));
-    canvas.Rectangle({x - kVoxelHalf, y - kVoxelHalf, x + kVoxelHalf, y + kVoxelHalf});
+    fBrainCanvas->Rectangle({x - kVoxelHalf, y - kVoxelHalf, x + kVoxelHalf, y + kVoxelHalf});
 }
 
 void TBrainMap::Draw3D(const TVoxel& voxel) {
     if (fBrainCanvas == nullptr) return;
-    fBrainCanvas->Settle();
     // One colour for the three slices: the logistic is the costly part of a voxel.
-    const TColor colour = ActivationColor(voxel.Activation(), fColorGrad);
+    UseVoxelColour(ActivationColor(voxel.Activation(), fColorGrad));
     const TVoxelCoord coord = voxel.Coord();
-    DrawPlaneIn(colour, coord, TPlane::plFrontal, RoundToInt(fTargetVoxel.Y));
-    DrawPlaneIn(colour, coord, TPlane::plSagital, RoundToInt(fTargetVoxel.X));
-    DrawPlaneIn(colour, coord, TPlane::plHorizontal, RoundToInt(fTargetVoxel.Z));
+    DrawSquare(coord, TPlane::plFrontal, RoundToInt(fTargetVoxel.Y));
+    DrawSquare(coord, TPlane::plSagital, RoundToInt(fTargetVoxel.X));
+    DrawSquare(coord, TPlane::plHorizontal, RoundToInt(fTargetVoxel.Z));
 }
 
 void TBrainMap::Draw3D() {
     if (fBrainCanvas == nullptr) return;
     TCanvas& canvas = *fBrainCanvas;
-    canvas.Settle();
-    canvas.Pen = TPen{clBlack, TPenStyle::psSolid, TPenMode::pmCopy, 1};
-    canvas.Brush.Color = clWhite;
+    canvas.SetPen({clBlack, TPenStyle::psSolid, TPenMode::pmCopy, 1});
+    canvas.SetBrushColor(clWhite);
     for (const TPlane plane : {TPlane::plSagital, TPlane::plFrontal, TPlane::plHorizontal})
         canvas.Rectangle(BrainRect(plane));
 
@@ -82,8 +81,8 @@ void TBrainMap::Draw3D() {
 
 void TBrainMap::DrawCrossHairs() {
     TCanvas& canvas = *fBrainCanvas;
-    canvas.Pen = TPen{clBlack, TPenStyle::psDashDot, TPenMode::pmMask, 1};
-    canvas.Brush.Color = clWhite;
+    canvas.SetPen({clBlack, TPenStyle::psDashDot, TPenMode::pmMask, 1});
+    canvas.SetBrushColor(clWhite);
     for (const TPlane plane : {TPlane::plFrontal, TPlane::plSagital, TPlane::plHorizontal}) {
         const TRect rect = BrainRect(plane);
         const TPixel centre = ViewCentre(rect);
@@ -99,27 +98,26 @@ void TBrainMap::DrawCrossHairs() {
 void TBrainMap::DrawScale() {
     if (fBrainCanvas == nullptr) return;
     TCanvas& canvas = *fBrainCanvas;
-    canvas.Settle();
     const int left = fScaleRect.Left;
     const int top = fScaleRect.Top;
     const int width = fScaleRect.Width();
     const int height = fScaleRect.Height();
     const int mid = top + height / 2;
 
-    canvas.Brush.Color = kScaleBackground;
+    canvas.SetBrushColor(kScaleBackground);
     canvas.FillRect(fScaleRect);
 
     // One column more than the width: the last one lies on the rectangle's right edge.
     for (int x = 0; x <= width; ++x) {
-        canvas.Pen.Color = ColorTemp(width > 0 ? static_cast<double>(x) / width : 0.0);
+        canvas.SetPenColor(ColorTemp(width > 0 ? static_cast<double>(x) / width : 0.0));
         canvas.MoveTo(left + x, mid);
         canvas.LineTo(left + x, top + height);
     }
 
-    canvas.Pen.Color = clBlack;
+    canvas.SetPenColor(clBlack);
     const int range = ScaleRange(fColorGrad);
     const double step = range / 3.0;
-    canvas.FontSize = kScaleFontSize;
+    canvas.SetFontSize(kScaleFontSize);
     const int lastTick = RoundToInt(range / step);
     const char separator = DecimalSeparator();
     bool upperRow = true;
@@ -141,9 +139,8 @@ void TBrainMap::DrawScale() {
 void TBrainMap::Draw(TPlane plane, int level) {
     if (fBrainCanvas == nullptr) return;
     TCanvas& canvas = *fBrainCanvas;
-    canvas.Settle();
-    canvas.Brush.Color = clWhite;
-    canvas.Pen.Color = clBlack;
+    canvas.SetBrushColor(clWhite);
+    canvas.SetPenColor(clBlack);
     canvas.Rectangle(BrainRect(plane));
 
     fLastPlane = plane;

@@ -2,21 +2,22 @@
 
 #include <utility>
 
+#include "brain/BrainMap.h"
+
 namespace vexa {
 
 TCanvas::~TCanvas() {
-    // The pixels go with the canvas: nothing is left to paint on.
-    if (deferred_ != nullptr) deferred_->CanvasGone();
+    if (waiting_ != nullptr) waiting_->CanvasGone();
 }
 
-void TCanvas::DeferPainting(TDeferredPainter& painter) {
-    if (deferred_ == &painter) return;
-    Settle();
-    deferred_ = &painter;
+void TCanvas::FlushFirst(TBrainMap& map) {
+    if (waiting_ == &map) return;
+    Flush();
+    waiting_ = &map;
 }
 
-void TCanvas::PaintDeferred() {
-    std::exchange(deferred_, nullptr)->PaintDeferred();
+void TCanvas::FlushWaiting() {
+    std::exchange(waiting_, nullptr)->Flush();
 }
 
 }  // namespace vexa

@@ -3,15 +3,18 @@
 // Right and Bottom lie outside it, and a line's end point is not drawn. The program and the
 // pixel tests draw on a QImage (app/canvas); the model never depends on Qt.
 //
-// A painter may put painting off while nobody looks (DeferPainting): the canvas holds the
-// painter until it is settled, and everyone who reads the pixels or draws settles it first, so
-// what can be seen is always what painting at once would have given.
+// A brain map may hold the painting of a setting back (TBrainMap::SetActivations) and leave it
+// waiting on its canvas. Every drawing operation and every change of the pen, the brush or the
+// font has the waiting painting done first, and so does whoever hands the pixels out, so what
+// is drawn and seen is always what painting at once would have given.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace vexa {
+
+class TBrainMap;
 
 // A colour word $00BBGGRR: red in the lowest byte.
 using TColor = std::uint32_t;
@@ -54,69 +57,95 @@ struct TTextExtent {
     int Height = 0;
 };
 
-// Painting that a painter put off (a brain map holds back the values a run writes into its
-// voxels after every vector): the canvas has it done before anyone else reads its pixels or draws
-// on it.
-class TDeferredPainter {
-  public:
-    // Does the put-off painting now, exactly as painting at once would have.
-    virtual void PaintDeferred() = 0;
-    // The canvas is going away: nothing more is painted on it.
-    virtual void CanvasGone() = 0;
-
-  protected:
-    ~TDeferredPainter() = default;
-};
-
 class TCanvas {
   public:
     TCanvas() = default;
-    // Holds a painter's put-off work, which belongs to this canvas alone.
+    // A map's waiting painting belongs to this canvas alone.
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
+    // A map still waiting keeps its setting and loses the canvas.
     virtual ~TCanvas();
 
-    // The painter's painting waits until the canvas is next settled. Another painter's waiting
-    // painting is done first, so paintings land in the order they were asked for.
-    void DeferPainting(TDeferredPainter& painter);
-    // The painter did its put-off painting by itself: the canvas no longer holds it.
-    void Withdraw(const TDeferredPainter& painter) {
-        if (deferred_ == &painter) deferred_ = nullptr;
+    // The map's held painting waits until the canvas is next used. Another map's waiting
+    // painting is done first, so settings land in the order they were made.
+    void FlushFirst(TBrainMap& map);
+    // The map painted by itself, or leaves the canvas: nothing of it waits any more.
+    void Forget(const TBrainMap& map) {
+        if (waiting_ == &map) waiting_ = nullptr;
     }
-    // Does the painting put off so far, so that the pixels, the pen and the brush are what
-    // painting at once would have left. Whoever reads the pixels, sets the pen or brush or
-    // draws, other than the deferring painter itself, settles the canvas first.
-    void Settle() {
-        if (deferred_ != nullptr) PaintDeferred();
+    // The waiting painting done now: pixels, pen and brush are what painting at once would have
+    // left.
+    void Flush() {
+        if (waiting_ != nullptr) FlushWaiting();
     }
 
-    TPen Pen;
-    TBrush Brush;
-    int FontSize = 8;  // points
-    TColor FontColor = clBlack;
+    void SetPen(const TPen& pen) {
+        Flush();
+        pen_ = pen;
+    }
+    void SetPenColor(TColor colour) {
+        Flush();
+        pen_.Color = colour;
+    }
+    void SetBrushColor(TColor colour) {
+        Flush();
+        brush_.Color = colour;
+    }
+    void SetFontSize(int points) {
+        Flush();
+        fontSize_ = points;
+    }
 
     // Filled with the brush and outlined with the pen; covers Left .. Right-1, Top .. Bottom-1.
-    virtual void Rectangle(const TRect& rect) = 0;
+    void Rectangle(const TRect& rect) {
+        Flush();
+        PaintRectangle(rect);
+    }
     // Filled with the brush, no outline.
-    virtual void FillRect(const TRect& rect) = 0;
+    void FillRect(const TRect& rect) {
+        Flush();
+        PaintFill(rect);
+    }
     void MoveTo(int x, int y) {
+        Flush();
         penX_ = x;
         penY_ = y;
     }
     // Draws from the pen position to (x, y), the end point excluded, and moves the pen there.
-    virtual void LineTo(int x, int y) = 0;
+    void LineTo(int x, int y) {
+        Flush();
+        PaintLine(penX_, penY_, x, y);
+        penX_ = x;
+        penY_ = y;
+    }
     // Text with its top-left corner at (x, y), on the brush colour.
-    virtual void TextOut(int x, int y, std::string_view text) = 0;
+    void TextOut(int x, int y, std::string_view text) {
+        Flush();
+        PaintText(x, y, text);
+    }
+    // The size of the text in the current font.
     virtual TTextExtent TextExtent(std::string_view text) = 0;
 
   protected:
-    int penX_ = 0;
-    int penY_ = 0;
+    const TPen& Pen() const { return pen_; }
+    const TBrush& Brush() const { return brush_; }
+    int FontSize() const { return fontSize_; }  // points
+
+    // What the operations above draw, once nothing waits.
+    virtual void PaintRectangle(const TRect& rect) = 0;
+    virtual void PaintFill(const TRect& rect) = 0;
+    virtual void PaintLine(int fromX, int fromY, int toX, int toY) = 0;
+    virtual void PaintText(int x, int y, std::string_view text) = 0;
 
   private:
-    void PaintDeferred();
+    void FlushWaiting();
 
-    TDeferredPainter* deferred_ = nullptr;
+    TPen pen_;
+    TBrush brush_;
+    int fontSize_ = 8;
+    int penX_ = 0;
+    int penY_ = 0;
+    TBrainMap* waiting_ = nullptr;
 };
 
 }  // namespace vexa

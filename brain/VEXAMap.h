@@ -68,7 +68,7 @@ class TVEXAMap : public TVEXA {
     void Activate(const TArray1D& InputVec);
     using TNeuronalNet::Activate;
     // Every centre paints its member voxels (the activation of its Centers T0 cell); the
-    // writes wait until the voxels are next used (TBrainCentersList::Draw).
+    // painting waits until anyone could tell (TBrainCentersList::Draw).
     void SetMap();
     // One time step of the network, then SetMap while the brain map repaints.
     void StepContext();

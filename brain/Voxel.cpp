@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "brain/BrainMap.h"
 #include "numerics/Error.h"
 
 namespace vexa {
@@ -25,7 +26,7 @@ double Dist(const TVoxelCoord& t1, const TVoxelCoord& t2) {
     return static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-TVoxel::TVoxel(int row, TVoxelOwner* owner)
+TVoxel::TVoxel(int row, TBrainMap* owner)
     : fNum(CheckedRow(row, "Voxel number")),
       fNumCoord(row),
       fOwner(owner),
@@ -37,11 +38,15 @@ void TVoxel::SetNum(int value) {
     fNum = CheckedRow(value, "Voxel number");
 }
 
-// Held-back writes paint the voxel where it is now.
 void TVoxel::SetNumCoord(int value) {
     const int row = CheckedRow(value, "Voxel coordinate row");
-    CompleteOwnerWrites();
+    FlushOwner();
     fNumCoord = row;
+}
+
+void TVoxel::SetOwner(TBrainMap* owner) {
+    FlushOwner();
+    fOwner = owner;
 }
 
 std::int32_t TVoxel::GetCluster(int clusterCount) const {
@@ -58,9 +63,22 @@ std::int32_t TVoxel::GetCluster(int clusterCount) const {
 }
 
 void TVoxel::SetActivation(double value) {
-    CompleteOwnerWrites();  // they were written earlier
+    FlushOwner();
+    Store(value);
+}
+
+void TVoxel::Store(double value) {
     fActivation = value;
-    if (fRepainting && fOwner != nullptr) fOwner->DrawVoxel(*this);
+    if (fRepainting && fOwner != nullptr) fOwner->Draw3D(*this);
+}
+
+void TVoxel::SetRepainting(bool value) {
+    FlushOwner();
+    fRepainting = value;
+}
+
+void TVoxel::FlushOwner() {
+    if (fOwner != nullptr) fOwner->Flush();
 }
 
 double TVoxel::Resist(const TVoxelCoord& point) const {

@@ -10,28 +10,7 @@
 
 namespace vexa {
 
-class TVoxel;
-
-// What a voxel needs of the map that holds it: redrawing the voxel in the three slices, and the
-// writes into its voxels the map holds back (the centres' values, written after every vector of
-// a run) done before the voxel is read or changed. The brain map implements it; the voxel asks
-// for a redraw when its activation changes while repainting.
-class TVoxelOwner {
-  public:
-    virtual void DrawVoxel(const TVoxel& voxel) = 0;
-    // Held-back writes done now, so the voxels hold what writing at once would have left.
-    void CompleteWrites() {
-        if (fWritesHeld) DoHeldWrites();
-    }
-
-  protected:
-    ~TVoxelOwner() = default;
-    // Called only while fWritesHeld; clears it.
-    virtual void DoHeldWrites() = 0;
-
-    // Kept here so that voxels test it without a call.
-    bool fWritesHeld = false;
-};
+class TBrainMap;
 
 // Euclidean distance in millimetres, summed in extended precision.
 double Dist(const TVoxelCoord& t1, const TVoxelCoord& t2);
@@ -42,7 +21,7 @@ class TVoxel {
     TVoxel() = default;
     // The voxel of an atlas row as a brain map makes it: number and coordinate row `row`, the
     // row's three labels, ROI off.
-    explicit TVoxel(int row, TVoxelOwner* owner = nullptr);
+    explicit TVoxel(int row, TBrainMap* owner = nullptr);
 
     // The voxel's index in its map, which is its atlas row (read by the cluster lookup).
     int Num() const { return fNum; }
@@ -51,11 +30,9 @@ class TVoxel {
     int NumCoord() const { return fNumCoord; }
     void SetNumCoord(int value);
 
-    TVoxelOwner* Owner() const { return fOwner; }
-    void SetOwner(TVoxelOwner* owner) {
-        CompleteOwnerWrites();
-        fOwner = owner;
-    }
+    // The map that holds the voxel and draws it.
+    TBrainMap* Owner() const { return fOwner; }
+    void SetOwner(TBrainMap* owner);
 
     float X() const { return static_cast<float>(BrainCoord[fNumCoord].X); }
     float Y() const { return static_cast<float>(BrainCoord[fNumCoord].Y); }
@@ -80,18 +57,14 @@ class TVoxel {
     bool ROI() const { return fRoi; }
     void SetROI(bool value) { fRoi = value; }
 
+    // While the owner holds a setting of the voxel back, the setting's value.
     double Activation() const {
-        CompleteOwnerWrites();
-        return fActivation;
+        return fHeldActivation != nullptr ? *fHeldActivation : fActivation;
     }
     // Stores the value; while repainting, the owner redraws the voxel at once.
     void SetActivation(double value);
     bool Repainting() const { return fRepainting; }
-    // Held-back writes into the voxel repaint it or not by the flag they were written under.
-    void SetRepainting(bool value) {
-        CompleteOwnerWrites();
-        fRepainting = value;
-    }
+    void SetRepainting(bool value);
 
     // Lead-field value between the voxel centre and a point: ResistCoef / r^2 with r in metres,
     // i.e. 1000 / r^2 for r in mm. A point at the centre itself raises MathError.
@@ -99,20 +72,26 @@ class TVoxel {
     double Resist(float x, float y, float z) const;
 
   private:
-    // Before the voxel is read or changed: the owner's held-back writes first.
-    void CompleteOwnerWrites() const {
-        if (fOwner != nullptr) fOwner->CompleteWrites();
-    }
+    // The owner holds settings back (TBrainMap::SetActivations) and writes them.
+    friend class TBrainMap;
+
+    // Stores the value and, while repainting, has the owner redraw the voxel.
+    void Store(double value);
+    // Before the voxel changes in a way a setting its owner holds back would show: the setting
+    // written and painted first, as it was made first.
+    void FlushOwner();
 
     int fNum = 0;
     int fNumCoord = 0;
-    TVoxelOwner* fOwner = nullptr;
+    TBrainMap* fOwner = nullptr;
     TBrainLobes fLobe = TBrainLobes::NonLobes;
     TBrainStructures fStructure = TBrainStructures::Angular_Gyrus;
     TBrodmanAreas fBrodmanArea = TBrodmanAreas::Amygdala;
     bool fRoi = false;
-    double fActivation = 0.0;
     bool fRepainting = false;
+    double fActivation = 0.0;
+    // Where the owner keeps the value of a setting it holds back; nullptr when none.
+    const double* fHeldActivation = nullptr;
 };
 
 }  // namespace vexa

@@ -57,7 +57,7 @@ TVoxelLabelTexts VoxelLabelTexts(const TVoxel& voxel) {
 
 TCoordTexts ApplySlicePosition(TBrainMap& map, int planeItem, int position) {
     if (TCanvas* canvas = map.Canvas()) {
-        canvas->Brush.Color = clWhite;
+        canvas->SetBrushColor(clWhite);
         for (const TPlane plane : {TPlane::plSagital, TPlane::plFrontal, TPlane::plHorizontal})
             canvas->Rectangle(map.BrainRect(plane));
     }

@@ -14,6 +14,8 @@ namespace {
 constexpr int kDashDotPattern[] = {9, 6, 3, 6};
 constexpr int kDashDotPeriod = 24;
 
+constexpr TColor kTextColour = clBlack;
+
 bool DashDotOn(int phase) {
     int p = phase % kDashDotPeriod;
     for (int i = 0; i < 4; ++i) {
@@ -60,42 +62,44 @@ void QImageCanvas::FillSpan(int left, int top, int right, int bottom, TColor col
     }
 }
 
-void QImageCanvas::FillRect(const TRect& rect) {
-    FillSpan(rect.Left, rect.Top, rect.Right, rect.Bottom, Brush.Color);
+void QImageCanvas::PaintFill(const TRect& rect) {
+    FillSpan(rect.Left, rect.Top, rect.Right, rect.Bottom, Brush().Color);
 }
 
-void QImageCanvas::Rectangle(const TRect& rect) {
+void QImageCanvas::PaintRectangle(const TRect& rect) {
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
-    FillRect(rect);
-    // The outline lies inside the rectangle, Pen.Width pixels thick.
-    const int w = std::max(Pen.Width, 1);
+    PaintFill(rect);
+    // The outline lies inside the rectangle, Pen().Width pixels thick.
+    const TPen& pen = Pen();
+    const int w = std::max(pen.Width, 1);
     const int l = rect.Left, t = rect.Top, r = rect.Right, b = rect.Bottom;
-    if (Pen.Mode == TPenMode::pmCopy) {
-        FillSpan(l, t, r, std::min(t + w, b), Pen.Color);
-        FillSpan(l, std::max(b - w, t), r, b, Pen.Color);
-        FillSpan(l, t, std::min(l + w, r), b, Pen.Color);
-        FillSpan(std::max(r - w, l), t, r, b, Pen.Color);
+    if (pen.Mode == TPenMode::pmCopy) {
+        FillSpan(l, t, r, std::min(t + w, b), pen.Color);
+        FillSpan(l, std::max(b - w, t), r, b, pen.Color);
+        FillSpan(l, t, std::min(l + w, r), b, pen.Color);
+        FillSpan(std::max(r - w, l), t, r, b, pen.Color);
         return;
     }
     for (int y = t; y < b; ++y)
         for (int x = l; x < r; ++x)
-            if (x < l + w || x >= r - w || y < t + w || y >= b - w) Plot(x, y, Pen.Color, Pen.Mode);
+            if (x < l + w || x >= r - w || y < t + w || y >= b - w) Plot(x, y, pen.Color, pen.Mode);
 }
 
-void QImageCanvas::LineTo(int x, int y) {
-    // Bresenham from the pen position, the end point excluded.
-    int x0 = penX_, y0 = penY_;
+void QImageCanvas::PaintLine(int fromX, int fromY, int x, int y) {
+    // Bresenham, the end point excluded.
+    const TPen& pen = Pen();
+    int x0 = fromX, y0 = fromY;
     const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
     const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
     int err = dx + dy;
     dashPhase_ = 0;
     while (x0 != x || y0 != y) {
-        const bool on = Pen.Style == TPenStyle::psSolid || DashDotOn(dashPhase_);
+        const bool on = pen.Style == TPenStyle::psSolid || DashDotOn(dashPhase_);
         if (on) {
-            const int half = (std::max(Pen.Width, 1) - 1) / 2;
-            for (int oy = -half; oy < std::max(Pen.Width, 1) - half; ++oy)
-                for (int ox = -half; ox < std::max(Pen.Width, 1) - half; ++ox)
-                    Plot(x0 + ox, y0 + oy, Pen.Color, Pen.Mode);
+            const int half = (std::max(pen.Width, 1) - 1) / 2;
+            for (int oy = -half; oy < std::max(pen.Width, 1) - half; ++oy)
+                for (int ox = -half; ox < std::max(pen.Width, 1) - half; ++ox)
+                    Plot(x0 + ox, y0 + oy, pen.Color, pen.Mode);
         }
         ++dashPhase_;
         const int e2 = 2 * err;
@@ -108,14 +112,13 @@ void QImageCanvas::LineTo(int x, int y) {
             y0 += sy;
         }
     }
-    MoveTo(x, y);
 }
 
 QFont QImageCanvas::Font() const {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     // Points at the 96 dpi the layout was made for.
-    font.setPixelSize(std::max(1, (FontSize * 96 + 36) / 72));
+    font.setPixelSize(std::max(1, (FontSize() * 96 + 36) / 72));
     return font;
 }
 
@@ -125,13 +128,13 @@ TTextExtent QImageCanvas::TextExtent(std::string_view text) {
     return {metrics.horizontalAdvance(s), metrics.height()};
 }
 
-void QImageCanvas::TextOut(int x, int y, std::string_view text) {
+void QImageCanvas::PaintText(int x, int y, std::string_view text) {
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const TTextExtent extent = TextExtent(text);
     QPainter painter(image_);
     painter.setFont(Font());
-    painter.fillRect(x, y, extent.Width, extent.Height, QColor::fromRgb(ToQRgb(Brush.Color)));
-    painter.setPen(QColor::fromRgb(ToQRgb(FontColor)));
+    painter.fillRect(x, y, extent.Width, extent.Height, QColor::fromRgb(ToQRgb(Brush().Color)));
+    painter.setPen(QColor::fromRgb(ToQRgb(kTextColour)));
     painter.drawText(QRect(x, y, extent.Width, extent.Height), Qt::AlignLeft | Qt::AlignTop, s);
 }
 

@@ -14,21 +14,23 @@ class QImageCanvas : public TCanvas {
   public:
     explicit QImageCanvas(QImage* image);
 
-    void Rectangle(const TRect& rect) override;
-    void FillRect(const TRect& rect) override;
-    void LineTo(int x, int y) override;
-    void TextOut(int x, int y, std::string_view text) override;
     TTextExtent TextExtent(std::string_view text) override;
 
-    // The image, settled: painting put off is done first.
+    // The image, with the painting waiting on the canvas done first.
     QImage* Image() {
-        Settle();
+        Flush();
         return image_;
     }
 
     // $00BBGGRR to Qt's 0xAARRGGBB (opaque), and back.
     static QRgb ToQRgb(TColor colour);
     static TColor FromQRgb(QRgb rgb);
+
+  protected:
+    void PaintRectangle(const TRect& rect) override;
+    void PaintFill(const TRect& rect) override;
+    void PaintLine(int fromX, int fromY, int toX, int toY) override;
+    void PaintText(int x, int y, std::string_view text) override;
 
   private:
     void Plot(int x, int y, TColor colour, TPenMode mode);

@@ -15,14 +15,11 @@ class TBrainImage : public QWidget {
     // A white bitmap of the widget's size.
     TBrainImage(QSize size, QWidget* parent = nullptr);
 
-    // The picture as it stands: painting put off is done first, so whoever reads it (the
-    // paint event, copies, tests) sees what painting at once would have given.
+    // The picture as it stands: the painting waiting on the canvas is done first, so whoever
+    // reads it (the paint event, copies, tests) sees what painting at once would have given.
     QImage& Image() { return *canvas_.Image(); }
-    // The canvas a brain map draws on, settled as Image is; call update() after drawing.
-    TCanvas& Canvas() {
-        canvas_.Settle();
-        return canvas_;
-    }
+    // The canvas a brain map draws on; call update() after drawing.
+    TCanvas& Canvas() { return canvas_; }
 
   signals:
     void clicked(QPoint position);

@@ -19,9 +19,6 @@ namespace vexa {
 
 namespace {
 
-// Lays the chart out at the size, lets the painter draw it, and restores the chart's geometry.
-// A chart that has never been laid out (its view not yet shown) would draw only a collapsed
-// title and legend, so the layout is activated explicitly.
 // Lays the chart out at the geometry, with ticks fitted to the plot area that gives.
 void LayOut(QChart& chart, const QRectF& geometry) {
     chart.setGeometry(geometry);
@@ -31,8 +28,12 @@ void LayOut(QChart& chart, const QRectF& geometry) {
     if (layout) layout->activate();  // again, for the new tick labels
 }
 
+// Lays the chart out at the size, lets the painter draw it, and restores the chart's geometry.
+// A chart that has never been laid out (its view not yet shown) would draw only a collapsed
+// title and legend, so the layout is activated explicitly. Points the view has not drawn yet
+// are flushed in first.
 void PaintChart(TChartView& view, QSize size, QPainter& painter) {
-    view.Settle();
+    view.Flush();
     QChart* chart = view.chart();
     const QRectF saved = chart->geometry();
     const QRectF target(QPointF(0, 0), QSizeF(size));

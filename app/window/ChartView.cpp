@@ -193,14 +193,14 @@ void TChartView::RecountExtents() {
 void TChartView::PointsDue(const TChartSeries& series) {
     if (std::find(pointsDue_.begin(), pointsDue_.end(), &series) == pointsDue_.end())
         pointsDue_.push_back(&series);
-    if (settleDue_) return;
-    settleDue_ = true;
-    QMetaObject::invokeMethod(this, &TChartView::Settle, Qt::QueuedConnection);
+    if (flushDue_) return;
+    flushDue_ = true;
+    QMetaObject::invokeMethod(this, &TChartView::Flush, Qt::QueuedConnection);
 }
 
-void TChartView::Settle() {
-    if (!settleDue_) return;
-    settleDue_ = false;
+void TChartView::Flush() {
+    if (!flushDue_) return;
+    flushDue_ = false;
     // One replacement per series: a drawn series lays its whole line out for every change.
     for (const TChartSeries* series : pointsDue_)
         Shown(*series)->replace(DrawnPoints(*series));

@@ -34,9 +34,9 @@ class TChartView : public QChartView, private TChartObserver {
 
     // Points added to the model reach the drawn series, and the automatic axes take their
     // ranges, at the next event pass, or now: laying the chart out again after every point
-    // would cost a run more than its learning. The run host settles the chart before each event
-    // pass, and pictures of the chart settle it before they are drawn.
-    void Settle();
+    // would cost a run more than its learning. The run host flushes the chart before each event
+    // pass, and pictures of the chart flush it before they are drawn.
+    void Flush();
 
     // Called with every key pressed while the chart has the focus.
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
@@ -66,7 +66,7 @@ class TChartView : public QChartView, private TChartObserver {
     void Extend(const TChartSeries& series, const TChartPoint& point);
     void RecountExtents();
     void ApplyRanges();
-    // The series has points its drawn counterpart lacks: the chart is settled at the next
+    // The series has points its drawn counterpart lacks: the chart is flushed at the next
     // event pass unless before.
     void PointsDue(const TChartSeries& series);
 
@@ -77,7 +77,7 @@ class TChartView : public QChartView, private TChartObserver {
     std::vector<std::pair<const TChartSeries*, QLineSeries*>> shown_;
     TExtent x_, left_, right_;
     std::vector<const TChartSeries*> pointsDue_;
-    bool settleDue_ = false;
+    bool flushDue_ = false;
 };
 
 }  // namespace vexa

@@ -12,9 +12,9 @@ void TGuiRunHost::SaveChartPicture(const std::string& stem) {
 
 // The chart and the brain picture follow the run here, once per event pass: the chart draws the
 // points added since and its axes take their ranges, and the picture, whose painting the brain
-// map puts off, is painted as it is shown.
+// map holds back, is painted as it is shown.
 void TGuiRunHost::ProcessEvents() {
-    chart_.Settle();
+    chart_.Flush();
     brainImage_.update();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

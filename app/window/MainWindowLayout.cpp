@@ -8,8 +8,8 @@ namespace vexa {
 namespace {
 
 // The work area left of the lead list and above the bottom panel holds the controls at fixed
-// positions; it scrolls when the splitters make it smaller than this.
-// The space the controls need, and a margin beyond the rightmost and lowest of them.
+// positions; it scrolls when the splitters make it smaller than the controls need, with this
+// margin beyond the rightmost and lowest of them.
 constexpr int kWorkAreaMargin = 4;
 // Where the picked voxel's structure and Brodmann area may reach: below the grid buttons.
 constexpr int kLabelsRight = 666;

@@ -1,15 +1,14 @@
 // Tables written to the log: smoothed EEG vectors, predicted potentials, voxel distances and
 // the lead field.
 //
-// The distance matrix is some 90 MB of text, so a listing lets window events run between its
-// lines (at most every 20 ms: each pass costs the pane a relayout of its visible lines, so
-// passing after every line made the listing twenty times slower): the pane shows the listing
-// as it grows and the window stays usable. The distance matrix passes after every batch of its
-// rows instead: the pane takes a row of it (38 kB of text) some ten times slower than the row is
-// made, so 20 ms of rows kept the window waiting a quarter of a second on each pass. Meanwhile the
+// A listing lets window events run between its lines, so the pane shows it as it grows and the
+// window stays usable: at most every 20 ms, as each pass costs the pane a relayout of its
+// visible lines. The distance matrix (some 90 MB of text) lets them run after every batch of its
+// rows instead, as the pane takes in its rows far slower than they are made. Meanwhile the
 // listing counts as a run, so nothing can replace or free what it reads, no run starts and
-// StopLearn ends it. Clicked while a run is paused in its yield, a listing writes at once instead,
-// as the run it interrupts stays put. Nothing of this file writes into a listing that is under way.
+// StopLearn ends it. Clicked while a run is paused in its yield, a listing writes at once
+// instead, as the run it interrupts stays put. Nothing of this file writes into a listing that
+// is under way.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -82,7 +81,7 @@ void TVEXAForm::btDistsClick() {
 
 void TVEXAForm::btGetResistClick() {
     const std::shared_ptr<TVEXAMap> model = RequireModel(state_);
-    WriteListing(state_, "Матрица сопротивлений",
+    WriteListing(state_, kResist,
                  [&](const TBetweenLines& between) { WriteLeadField(*model, *log_, between); });
 }
 

@@ -23,7 +23,7 @@ class BrainMapPixelTest : public testing::Test {
         map.SetScaleRect({244, 201, 438, 301});
     }
 
-    // The picture as the window reads it, painting put off done.
+    // The picture as the window reads it, the painting waiting on the canvas done.
     const QImage& Picture() { return *canvas.Image(); }
     TColor At(int x, int y) { return QImageCanvas::FromQRgb(Picture().pixel(x, y)); }
 

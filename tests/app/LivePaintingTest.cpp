@@ -60,13 +60,8 @@ TSeen RunWatching(bool everyPass) {
     TAppState& state = form.State();
     state.SetOutputDir(dir.Path());
     state.EEGArr = test::OpenRecording(dir, 400);
-    TArrayLeads sites;
-    for (std::size_t i = 0; i < state.EEGArr->EEGLeads().Count(); ++i)
-        sites.push_back(state.EEGArr->EEGLeads()[i].LeadIndex());
-    auto model = std::make_shared<TVEXAMap>(nullptr, sites, TCenterType::ctCluster, 30, true,
-                                            dir.Path().string());
-    model->SetCoefLearn(0.002);
-    model->InitCenterWeights(0.7);
+    auto model =
+        test::MakeModel(*state.EEGArr, test::kLinearModel, dir, TCenterType::ctCluster, 30);
     BindBrainDrawing(*model, &form.imBrain->Canvas(), form.ScrollBar2->value());
     state.VEXAMap = model;
     for (const auto& [key, value] :

@@ -22,8 +22,8 @@ TEST_F(QImageCanvasTest, ColourWordsConvert) {
 }
 
 TEST_F(QImageCanvasTest, RectangleExcludesRightAndBottom) {
-    canvas.Brush.Color = 0x0000FF;  // red
-    canvas.Pen.Color = clBlack;
+    canvas.SetBrushColor(0x0000FF);  // red
+    canvas.SetPenColor(clBlack);
     canvas.Rectangle({2, 3, 10, 8});
     EXPECT_EQ(At(2, 3), clBlack);     // outline corner
     EXPECT_EQ(At(9, 7), clBlack);     // last pixel inside
@@ -34,8 +34,8 @@ TEST_F(QImageCanvasTest, RectangleExcludesRightAndBottom) {
 }
 
 TEST_F(QImageCanvasTest, FillRectHasNoOutline) {
-    canvas.Brush.Color = 0xFAFAFA;
-    canvas.Pen.Color = clBlack;
+    canvas.SetBrushColor(0xFAFAFA);
+    canvas.SetPenColor(clBlack);
     canvas.FillRect({0, 0, 4, 4});
     EXPECT_EQ(At(0, 0), 0xFAFAFAu);
     EXPECT_EQ(At(3, 3), 0xFAFAFAu);
@@ -43,7 +43,7 @@ TEST_F(QImageCanvasTest, FillRectHasNoOutline) {
 }
 
 TEST_F(QImageCanvasTest, LinesExcludeTheirEndPoint) {
-    canvas.Pen.Color = 0x00FF00;
+    canvas.SetPenColor(0x00FF00);
     canvas.MoveTo(5, 2);
     canvas.LineTo(5, 6);
     EXPECT_EQ(At(5, 2), 0x00FF00u);
@@ -57,15 +57,12 @@ TEST_F(QImageCanvasTest, LinesExcludeTheirEndPoint) {
 
 TEST_F(QImageCanvasTest, MaskModeAndsThePenWithTheScreen) {
     image.fill(qRgb(0xF0, 0x0F, 0xFF));
-    canvas.Pen.Color = 0x00AAAAAA;
-    canvas.Pen.Mode = TPenMode::pmMask;
+    canvas.SetPen({0x00AAAAAA, TPenStyle::psSolid, TPenMode::pmMask, 1});
     canvas.MoveTo(0, 0);
     canvas.LineTo(3, 0);
     EXPECT_EQ(At(1, 0), (0x00FF0FF0u & 0x00AAAAAAu));
     // Dash-dot leaves gaps.
-    canvas.Pen.Style = TPenStyle::psDashDot;
-    canvas.Pen.Color = clBlack;
-    canvas.Pen.Mode = TPenMode::pmCopy;
+    canvas.SetPen({clBlack, TPenStyle::psDashDot, TPenMode::pmCopy, 1});
     canvas.MoveTo(0, 5);
     canvas.LineTo(30, 5);
     EXPECT_EQ(At(0, 5), clBlack);
@@ -75,13 +72,13 @@ TEST_F(QImageCanvasTest, MaskModeAndsThePenWithTheScreen) {
 }
 
 TEST_F(QImageCanvasTest, TextHasAStableExtentAndPaintsItsBackground) {
-    canvas.FontSize = 6;
+    canvas.SetFontSize(6);
     const TTextExtent e = canvas.TextExtent("-7,0");
     EXPECT_GT(e.Width, 10);
     EXPECT_LT(e.Width, 30);
     EXPECT_GT(e.Height, 5);
     EXPECT_EQ(canvas.TextExtent("-7,0").Width, e.Width);
-    canvas.Brush.Color = clWhite;
+    canvas.SetBrushColor(clWhite);
     canvas.TextOut(1, 1, "-7,0");
     EXPECT_EQ(At(1, 1), clWhite);  // the background box starts at the given corner
     bool inked = false;

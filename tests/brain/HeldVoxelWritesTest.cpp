@@ -1,6 +1,6 @@
-// A repainting model sets its brain map after every vector, and the map holds those writes back
-// until anyone could tell: whatever happens next, the canvas is drawn on exactly as if the map
-// had been painted at once.
+// A repainting model sets its brain map after every vector, and the map holds the painting of
+// those settings back until anyone could tell: whatever happens next, the canvas is drawn on
+// exactly as if the map had been painted at once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,30 +43,45 @@ class HeldVoxelWritesTest : public test::ModelTest {
 
 struct TChange {
     const char* What;
-    std::function<void(TVEXAMap&)> Apply;
+    std::function<void(TVEXAMap&, TCanvas&)> Apply;
 };
 
 TEST_F(HeldVoxelWritesTest, WhatFollowsASettingSeesItPaintedAsAtOnce) {
     const std::vector<TChange> changes = {
         {"the target moves and the map is drawn",
-         [](TVEXAMap& m) {
+         [](TVEXAMap& m, TCanvas&) {
              m.BrainMap().SetTargetVoxel({10, 3, 20});
              m.BrainMap().Draw3D();
          }},
-        {"a click picks a voxel", [](TVEXAMap& m) { m.BrainMap().Point2Target(339, 100); }},
-        {"the gain changes", [](TVEXAMap& m) { m.BrainMap().SetColorGrad(2.0); }},
+        {"a click picks a voxel",
+         [](TVEXAMap& m, TCanvas&) { m.BrainMap().Point2Target(339, 100); }},
+        {"the gain changes", [](TVEXAMap& m, TCanvas&) { m.BrainMap().SetColorGrad(2.0); }},
         {"a view moves and is drawn",
-         [](TVEXAMap& m) {
+         [](TVEXAMap& m, TCanvas&) {
              m.BrainMap().SetBRect(TPlane::plFrontal, {240, 0, 440, 200});
              m.BrainMap().Draw(TPlane::plFrontal, 3);
          }},
-        {"the map stops repainting", [](TVEXAMap& m) { m.BrainMap().SetRepainting(false); }},
-        {"a member stops repainting", [](TVEXAMap& m) { Member(m).SetRepainting(false); }},
-        {"the map leaves the canvas", [](TVEXAMap& m) { m.BrainMap().SetCanvas(nullptr); }},
-        {"a member moves", [](TVEXAMap& m) { Member(m).SetNumCoord(0); }},
-        {"a member is written", [](TVEXAMap& m) { Member(m).SetActivation(1000.0); }},
-        {"one centre draws", [](TVEXAMap& m) { m.Centers()[3].Draw(-1000.0); }},
-        {"the scale is drawn", [](TVEXAMap& m) { m.BrainMap().DrawScale(); }},
+        {"the map stops repainting",
+         [](TVEXAMap& m, TCanvas&) { m.BrainMap().SetRepainting(false); }},
+        {"a member stops repainting",
+         [](TVEXAMap& m, TCanvas&) { Member(m).SetRepainting(false); }},
+        {"the map leaves the canvas",
+         [](TVEXAMap& m, TCanvas&) { m.BrainMap().SetCanvas(nullptr); }},
+        {"a member moves", [](TVEXAMap& m, TCanvas&) { Member(m).SetNumCoord(0); }},
+        {"a member is written", [](TVEXAMap& m, TCanvas&) { Member(m).SetActivation(1000.0); }},
+        {"one centre draws", [](TVEXAMap& m, TCanvas&) { m.Centers()[3].Draw(-1000.0); }},
+        {"the scale is drawn", [](TVEXAMap& m, TCanvas&) { m.BrainMap().DrawScale(); }},
+        // Drawing that does not go through the map: the slice bar clears the views itself.
+        {"someone else draws on the canvas",
+         [](TVEXAMap&, TCanvas& c) {
+             c.SetBrushColor(clWhite);
+             c.Rectangle({0, 0, 240, 200});
+         }},
+        {"someone else draws with the pen as it is",
+         [](TVEXAMap&, TCanvas& c) {
+             c.MoveTo(0, 100);
+             c.LineTo(240, 100);
+         }},
     };
     for (const TChange& change : changes) {
         SCOPED_TRACE(change.What);
@@ -76,13 +91,13 @@ TEST_F(HeldVoxelWritesTest, WhatFollowsASettingSeesItPaintedAsAtOnce) {
             auto model = Drawn(canvas);
             model->Activate(test::Input(4));
             ASSERT_FALSE(canvas.Ops().empty());  // looked at, so painted now
-            change.Apply(*model);
+            change.Apply(*model, canvas);
             atOnce = canvas.Ops();
         }
         RecordingCanvas canvas;
         auto model = Drawn(canvas);
         model->Activate(test::Input(4));
-        change.Apply(*model);
+        change.Apply(*model, canvas);
         EXPECT_EQ(canvas.Ops(), atOnce);
     }
 }
@@ -115,6 +130,22 @@ TEST_F(HeldVoxelWritesTest, ASettingPaintsTheCentresInTurn) {
     EXPECT_EQ(canvas.Ops(), inTurn);
 }
 
+// Readers paint nothing: the voxels show the setting's values while its painting waits.
+TEST_F(HeldVoxelWritesTest, ReadingASettingPaintsNothing) {
+    RecordingCanvas canvas;
+    auto model = Drawn(canvas);
+    model->Activate(test::Input(4));
+    const TBrainMap& map = model->BrainMap();
+    for (const auto& c : model->Centers().Centers())
+        for (const TVoxel* v : c->Voxels())
+            ASSERT_EQ(v->Activation(), model->CentersT0().Neuron(c->Num()).Activation());
+    EXPECT_EQ(map.Canvas(), &canvas);
+    (void)map.Point2Coord(339, 100);
+    (void)canvas.TextExtent("-7,0");
+    EXPECT_TRUE(canvas.DrawnSoFar().empty());
+    EXPECT_FALSE(canvas.Ops().empty());  // painted once the picture is read
+}
+
 TEST_F(HeldVoxelWritesTest, AWriteAfterASettingIsNotUndoneByIt) {
     RecordingCanvas canvas;
     auto model = Drawn(canvas);
@@ -125,24 +156,34 @@ TEST_F(HeldVoxelWritesTest, AWriteAfterASettingIsNotUndoneByIt) {
     EXPECT_EQ(canvas.Ops().back().brush, ColorTemp(1.0));  // the member's square comes last
 }
 
-// Two models on one picture: what the first set is painted before the second draws.
+// Two models on one picture: what one set is painted before the other draws or sets its own map.
 TEST_F(HeldVoxelWritesTest, AnotherMapDrawingOnTheCanvasComesAfter) {
-    std::vector<Op> atOnce;
-    {
-        RecordingCanvas canvas;
-        auto first = Drawn(canvas);
-        first->Activate(test::Input(4));
-        (void)canvas.Ops();
-        auto second = Drawn(canvas);  // draws the whole picture
-        second->Activate(test::Input(4, -1));
-        atOnce = canvas.Ops();
+    using TStep = std::function<void(TVEXAMap & first, TVEXAMap & second)>;
+    const TStep firstSets = [](TVEXAMap& first, TVEXAMap&) { first.Activate(test::Input(4)); };
+    const TStep secondSets = [](TVEXAMap&, TVEXAMap& second) {
+        second.Activate(test::Input(4, -1));
+    };
+    const TStep secondDraws = [](TVEXAMap&, TVEXAMap& second) { second.BrainMap().Draw3D(); };
+    const std::vector<std::vector<TStep>> orders = {
+        {firstSets, secondDraws},
+        {firstSets, secondSets},
+        {firstSets, secondSets, firstSets, secondDraws},
+    };
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto play = [&](bool lookAfterEach) {
+            RecordingCanvas canvas;
+            auto first = Drawn(canvas);
+            auto second = Drawn(canvas);
+            for (const TStep& step : orders[i]) {
+                step(*first, *second);
+                if (lookAfterEach) (void)canvas.Ops();
+            }
+            return canvas.Ops();
+        };
+        const std::vector<Op> atOnce = play(true);
+        EXPECT_EQ(play(false), atOnce);
     }
-    RecordingCanvas canvas;
-    auto first = Drawn(canvas);
-    first->Activate(test::Input(4));
-    auto second = Drawn(canvas);
-    second->Activate(test::Input(4, -1));
-    EXPECT_EQ(canvas.Ops(), atOnce);
 }
 
 // A model that goes still leaves its last setting on the picture; a picture that goes first
@@ -161,7 +202,7 @@ TEST_F(HeldVoxelWritesTest, EitherMayGoFirst) {
     model.reset();
     EXPECT_EQ(canvas.Ops(), atOnce);
 
-    // Done by reading a voxel, writes that paint nothing leave the canvas nothing to ask for.
+    // A setting of voxels that do not repaint leaves nothing on the canvas.
     RecordingCanvas quiet;
     auto unpainted = Drawn(quiet);
     for (TVoxel& v : unpainted->BrainMap().Voxels())

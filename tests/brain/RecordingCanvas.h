@@ -27,24 +27,18 @@ class RecordingCanvas : public TCanvas {
     static constexpr int kCharWidth = 6;
     static constexpr int kTextHeight = 10;
 
-    void Rectangle(const TRect& rect) override { Record(Kind::Rectangle, rect); }
-    void FillRect(const TRect& rect) override { Record(Kind::FillRect, rect); }
-    void LineTo(int x, int y) override {
-        Record(Kind::Line, {penX_, penY_, x, y});
-        MoveTo(x, y);
-    }
-    void TextOut(int x, int y, std::string_view text) override {
-        Record(Kind::Text, {x, y, x, y}, std::string(text));
-    }
     TTextExtent TextExtent(std::string_view text) override {
         return {static_cast<int>(text.size()) * kCharWidth, kTextHeight};
     }
 
-    // What was drawn, read as the picture is read: painting put off is done first.
+    // What was drawn, read as the picture is read: the painting waiting on the canvas is done
+    // first.
     std::vector<Op>& Ops() {
-        Settle();
+        Flush();
         return ops_;
     }
+    // What was drawn so far, with nothing done for the read.
+    const std::vector<Op>& DrawnSoFar() const { return ops_; }
     std::vector<Op> Of(Kind kind) {
         std::vector<Op> found;
         for (const Op& op : Ops())
@@ -52,9 +46,19 @@ class RecordingCanvas : public TCanvas {
         return found;
     }
 
+  protected:
+    void PaintRectangle(const TRect& rect) override { Record(Kind::Rectangle, rect); }
+    void PaintFill(const TRect& rect) override { Record(Kind::FillRect, rect); }
+    void PaintLine(int fromX, int fromY, int toX, int toY) override {
+        Record(Kind::Line, {fromX, fromY, toX, toY});
+    }
+    void PaintText(int x, int y, std::string_view text) override {
+        Record(Kind::Text, {x, y, x, y}, std::string(text));
+    }
+
   private:
     void Record(Kind kind, const TRect& rect, std::string text = {}) {
-        ops_.push_back({kind, rect, Pen, Brush.Color, FontSize, std::move(text)});
+        ops_.push_back({kind, rect, Pen(), Brush().Color, FontSize(), std::move(text)});
     }
 
     std::vector<Op> ops_;

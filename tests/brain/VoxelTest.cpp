@@ -5,24 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "brain/BrainMap.h"
+#include "brain/ColorScale.h"
+#include "brain/RecordingCanvas.h"
 #include "numerics/Error.h"
 
 namespace vexa {
 namespace {
-
-// Records which voxels the owner was asked to redraw and with what activation.
-class RecordingOwner : public TVoxelOwner {
-  public:
-    void DrawVoxel(const TVoxel& voxel) override {
-        drawn.push_back({voxel.Num(), voxel.Activation()});
-    }
-    void DoHeldWrites() override {}
-    struct Drawn {
-        int num;
-        double activation;
-    };
-    std::vector<Drawn> drawn;
-};
 
 TEST(VoxelTest, NewVoxel) {
     const TVoxel v;
@@ -108,20 +97,26 @@ TEST(VoxelTest, ResistAtTheCentreRaises) {
     EXPECT_NEAR(v.Resist(0.0f, 0.0f, 0.0f), 1000.0 / 54.0, 1e-12);
 }
 
+// While repainting, a write has the owner draw the voxel in its three slices, in the colour of
+// the value just stored.
 TEST(VoxelTest, ActivationRedrawsOnlyWhileRepainting) {
-    RecordingOwner owner;
-    TVoxel v(12, &owner);
+    RecordingCanvas canvas;
+    TBrainMap owner;
+    owner.SetCanvas(&canvas);
+    TVoxel v(738, &owner);
+    owner.SetTargetVoxel(v.Coord());  // (-3, 3, -6): in all three slices
     v.SetActivation(0.5);
     EXPECT_EQ(v.Activation(), 0.5);
-    EXPECT_TRUE(owner.drawn.empty());
+    EXPECT_TRUE(canvas.Ops().empty());
     v.SetRepainting(true);
     v.SetActivation(-2.0);
-    ASSERT_EQ(owner.drawn.size(), 1u);
-    EXPECT_EQ(owner.drawn[0].num, 12);
-    EXPECT_EQ(owner.drawn[0].activation, -2.0);  // stored before the redraw
+    const std::vector<RecordingCanvas::Op> squares = canvas.Of(RecordingCanvas::Kind::Rectangle);
+    ASSERT_EQ(squares.size(), 3u);
+    for (const RecordingCanvas::Op& square : squares)
+        EXPECT_EQ(square.brush, ActivationColor(-2.0, owner.ColorGrad()));
     v.SetRepainting(false);
     v.SetActivation(3.0);
-    EXPECT_EQ(owner.drawn.size(), 1u);
+    EXPECT_EQ(canvas.Ops().size(), 3u);
     // Without an owner there is nothing to draw on.
     TVoxel loose(12);
     loose.SetRepainting(true);

@@ -79,7 +79,7 @@ class BrainViewTest : public testing::Test {
 
 TEST_F(BrainViewTest, SliceBarClearsTheViewsMovesTheTargetAndDrawsWhole) {
     map.SetTargetVoxel({10, 3, 20});
-    canvas.Pen.Color = 0x123456;  // the current pen, whatever it is
+    canvas.SetPenColor(0x123456);  // the current pen, whatever it is
     const TCoordTexts texts = ApplySlicePosition(map, kSagital, 35);
     EXPECT_TRUE(map.TargetVoxel() == (TVoxelCoord{35, 3, 20}));
     EXPECT_EQ(texts, (TCoordTexts{"35", "3", "20"}));
@@ -99,8 +99,6 @@ TEST_F(BrainViewTest, SliceBarClearsTheViewsMovesTheTargetAndDrawsWhole) {
     EXPECT_EQ(ApplySlicePosition(map, kFronthal, -7), (TCoordTexts{"35", "-7", "20"}));
 }
 
-// A voxel repainted just before leaves the pen in its colour, which the cleared views are
-// outlined with, though its painting was put off until the picture was needed.
 // A model that has just set its map, as a run does after every vector, leaves the pen in the
 // colour of the last voxel painted, and the slice bar outlines the cleared views with it, as
 // painting the setting at once would have left it.

@@ -58,13 +58,13 @@ inline std::unique_ptr<TEEGBinArray> OpenRecording(const TempDir& dir, std::size
 }
 
 // A model on the leads of the recording, made as the creation dialog makes it.
-inline std::shared_ptr<TVEXAMap> MakeModel(const TEEGBinArray& eeg, bool linear,
-                                           const TempDir& dir) {
+inline std::shared_ptr<TVEXAMap> MakeModel(const TEEGBinArray& eeg, bool linear, const TempDir& dir,
+                                           TCenterType kind = TCenterType::ctLobe, int count = 0) {
     TArrayLeads sites;
     for (std::size_t i = 0; i < eeg.EEGLeads().Count(); ++i)
         sites.push_back(eeg.EEGLeads()[i].LeadIndex());
-    auto model = std::make_shared<TVEXAMap>(nullptr, sites, TCenterType::ctLobe, 0, linear,
-                                            dir.Path().string());
+    auto model =
+        std::make_shared<TVEXAMap>(nullptr, sites, kind, count, linear, dir.Path().string());
     model->SetCoefLearn(0.002);
     model->InitCenterWeights(0.7);
     return model;
