@@ -36,6 +36,18 @@ double RoundStep(double raw) {
     return 10.0 * power;
 }
 
+// Sets an axis's range. Qt makes and lays out every tick of the axis's step at once, so a range
+// grown far past its step (0 .. 20000 at a step of 0.2, as when one event pass brings a run's
+// first many points) would hold the window for minutes before FitTicks spaces the ticks anew:
+// the step is widened first.
+void SetRange(QValueAxis& axis, double min, double max) {
+    constexpr double kMostTicks = 100;
+    const double span = max - min;
+    if (axis.tickType() == QValueAxis::TicksDynamic && span / axis.tickInterval() > kMostTicks)
+        axis.setTickInterval(RoundStep(span / 10));
+    axis.setRange(min, max);
+}
+
 // The entry of a series in a list of shown series; nullptr when it has none.
 template <class TShownList>
 auto FindShown(TShownList& list, const TChartSeries& series) -> decltype(&list.front()) {
@@ -181,7 +193,7 @@ void TChartView::ApplyAxis(QValueAxis* axis, const TChartAxis& settings) {
     QPen grid = axis->gridLinePen();
     grid.setStyle(PenStyle(settings.Grid));
     axis->setGridLinePen(grid);
-    if (!settings.Automatic) axis->setRange(settings.Minimum, settings.Maximum);
+    if (!settings.Automatic) SetRange(*axis, settings.Minimum, settings.Maximum);
 }
 
 void TChartView::LayoutChanged() {
@@ -283,7 +295,7 @@ void TChartView::ApplyRanges() {
             min = extent.Min - 0.5;
             max = extent.Max + 0.5;
         }
-        if (axis->min() != min || axis->max() != max) axis->setRange(min, max);
+        if (axis->min() != min || axis->max() != max) SetRange(*axis, min, max);
     };
     apply(axisX_, x_);
     if (model_.LeftAxis().Automatic) apply(axisLeft_, left_);

@@ -146,6 +146,19 @@ TEST_F(ChartViewTest, FewPointsAreDrawnAsTheyAre) {
     }
 }
 
+// Qt makes every tick of an axis's step as soon as its range is set: a range grown a thousand
+// times past its step in one pass must not make thousands of ticks, each a label and a line.
+TEST_F(ChartViewTest, ARangeGrownFarInOnePassMakesNoThousandsOfTicks) {
+    const auto r = model.AddSeries("RLearn1_1");
+    r->AddXY(0, 0.5);
+    r->AddXY(1, 0.5);
+    EventPass();  // ticks spaced for 0 .. 1
+    const qsizetype items = view.scene()->items().size();
+    r->AddXY(2000, 0.5);
+    view.Settle();
+    EXPECT_LT(view.scene()->items().size(), items + 200);
+}
+
 // Qt writes a line series to SVG as one polyline per segment, in the series' colour.
 int SegmentsOfColour(const QByteArray& svg, const QColor& colour) {
     const QString text = QString::fromUtf8(svg);
