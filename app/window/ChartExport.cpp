@@ -33,7 +33,7 @@ void LayOut(QChart& chart, const QRectF& geometry) {
 // title and legend, so the layout is activated explicitly. Points the view has not drawn yet
 // are flushed in first.
 void PaintChart(TChartView& view, QSize size, QPainter& painter) {
-    view.Flush();
+    const TChartView::TEveryPoint everyPoint(view);  // whatever the screen shows
     QChart* chart = view.chart();
     const QRectF saved = chart->geometry();
     const QRectF target(QPointF(0, 0), QSizeF(size));
@@ -86,6 +86,7 @@ std::filesystem::path SaveChartSvg(TChartView& view, const std::filesystem::path
 void CopyChartToClipboard(TChartView& view) {
     QSize size = view.viewport()->size();
     if (!view.isVisible() || size.width() < 50 || size.height() < 50) size = kChartPictureSize;
+    const TChartView::TEveryPoint everyPoint(view);  // once for both pictures
     auto mime = std::make_unique<QMimeData>();
     mime->setData(QStringLiteral("image/svg+xml"), RenderChartSvg(view, size));
     mime->setImageData(RenderChartImage(view, size));

@@ -36,6 +36,26 @@ double RoundStep(double raw) {
     return 10.0 * power;
 }
 
+// Sets an axis's range. Qt makes and lays out every tick of the axis's step at once, so a range
+// grown far past its step (0 .. 20000 at a step of 0.2, as when one event pass brings a run's
+// first many points) would hold the window for minutes before FitTicks spaces the ticks anew:
+// the step is widened first.
+void SetRange(QValueAxis& axis, double min, double max) {
+    constexpr double kMostTicks = 100;
+    const double span = max - min;
+    if (axis.tickType() == QValueAxis::TicksDynamic && span / axis.tickInterval() > kMostTicks)
+        axis.setTickInterval(RoundStep(span / 10));
+    axis.setRange(min, max);
+}
+
+// The entry of a series in a list of shown series; nullptr when it has none.
+template <class TShownList>
+auto FindShown(TShownList& list, const TChartSeries& series) -> decltype(&list.front()) {
+    for (auto& shown : list)
+        if (shown.Model == &series) return &shown;
+    return nullptr;
+}
+
 QList<QPointF> DrawnPoints(const TChartSeries& series) {
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(series.Count()));
@@ -101,6 +121,9 @@ TChartView::TChartView(TChartModel& model, QWidget* parent)
     axisRight_->setLabelFormat("%.4g");
     setRenderHint(QPainter::Antialiasing);
     setFocusPolicy(Qt::StrongFocus);
+    // Thinned lines follow the columns of the plot.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { FlushLater(); });
+    connect(axisX_, &QValueAxis::rangeChanged, this, [this] { FlushLater(); });
     LayoutChanged();
     for (const auto& series : model_.SeriesList())
         SeriesAdded(*series);
@@ -112,9 +135,8 @@ TChartView::~TChartView() {
 }
 
 QLineSeries* TChartView::Shown(const TChartSeries& series) const {
-    for (const auto& [model, shown] : shown_)
-        if (model == &series) return shown;
-    return nullptr;
+    const auto* shown = FindShown(shown_, series);
+    return shown ? shown->Drawn : nullptr;
 }
 
 void TChartView::keyPressEvent(QKeyEvent* event) {
@@ -132,12 +154,12 @@ void TChartView::SeriesAdded(const TChartSeries& series) {
     line->setName(Utf8(series.Title()));
     for (const TChartPoint& p : series.Points())
         Extend(series, p);
-    line->replace(DrawnPoints(series));
     chart()->addSeries(line);  // the chart owns it now
     line->attachAxis(axisX_);
     line->attachAxis(series.VertAxis() == TVertAxis::Right ? axisRight_ : axisLeft_);
-    shown_.emplace_back(&series, line);
+    shown_.push_back(TShownSeries{&series, line, std::nullopt, {}});
     ApplyRanges();
+    Draw(shown_.back(), ThinningOf(shown_.back(), Columns()));
 }
 
 void TChartView::AllSeriesRemoved() {
@@ -148,13 +170,20 @@ void TChartView::AllSeriesRemoved() {
 }
 
 void TChartView::PointInserted(const TChartSeries& series, std::size_t index) {
-    if (!Shown(series)) return;
+    auto* shown = FindShown(shown_, series);
+    if (!shown) return;
+    // A point among those the extremes took in moves them all.
+    if (index < shown->Extremes.Followed()) shown->Extremes.Forget();
     Extend(series, series.Points()[index]);
     PointsDue(series);
 }
 
 void TChartView::SeriesCleared(const TChartSeries& series) {
-    if (QLineSeries* line = Shown(series)) line->clear();
+    if (auto* shown = FindShown(shown_, series)) {
+        shown->Drawn->clear();
+        shown->ThinnedTo.reset();
+        shown->Extremes.Forget();
+    }
     std::erase(pointsDue_, &series);
     RecountExtents();
 }
@@ -164,7 +193,7 @@ void TChartView::ApplyAxis(QValueAxis* axis, const TChartAxis& settings) {
     QPen grid = axis->gridLinePen();
     grid.setStyle(PenStyle(settings.Grid));
     axis->setGridLinePen(grid);
-    if (!settings.Automatic) axis->setRange(settings.Minimum, settings.Maximum);
+    if (!settings.Automatic) SetRange(*axis, settings.Minimum, settings.Maximum);
 }
 
 void TChartView::LayoutChanged() {
@@ -184,15 +213,19 @@ void TChartView::Extend(const TChartSeries& series, const TChartPoint& point) {
 
 void TChartView::RecountExtents() {
     x_ = left_ = right_ = TExtent();
-    for (const auto& [series, shown] : shown_)
-        for (const TChartPoint& p : series->Points())
-            Extend(*series, p);
+    for (const TShownSeries& shown : shown_)
+        for (const TChartPoint& p : shown.Model->Points())
+            Extend(*shown.Model, p);
     ApplyRanges();
 }
 
 void TChartView::PointsDue(const TChartSeries& series) {
     if (std::find(pointsDue_.begin(), pointsDue_.end(), &series) == pointsDue_.end())
         pointsDue_.push_back(&series);
+    FlushLater();
+}
+
+void TChartView::FlushLater() {
     if (flushDue_) return;
     flushDue_ = true;
     QMetaObject::invokeMethod(this, &TChartView::Flush, Qt::QueuedConnection);
@@ -200,12 +233,55 @@ void TChartView::PointsDue(const TChartSeries& series) {
 
 void TChartView::Flush() {
     if (!flushDue_) return;
+    ApplyRanges();  // first: the thinning follows the x axis's range
     flushDue_ = false;
-    // One replacement per series: a drawn series lays its whole line out for every change.
-    for (const TChartSeries* series : pointsDue_)
-        Shown(*series)->replace(DrawnPoints(*series));
+    Redraw();
+}
+
+std::optional<TPixelColumns> TChartView::Columns() const {
+    const QRectF plot = chart()->plotArea();
+    const double span = axisX_->max() - axisX_->min();
+    if (!(plot.width() >= 1.0) || !(span > 0.0) || !std::isfinite(span)) return std::nullopt;
+    const double ratio = devicePixelRatioF();
+    return TPixelColumns{axisX_->min(), plot.width() * ratio / span, plot.left() * ratio,
+                         plot.width() * ratio};
+}
+
+std::optional<TPixelColumns> TChartView::ThinningOf(TShownSeries& shown,
+                                                    const std::optional<TPixelColumns>& columns) {
+    if (everyPointHolders_ > 0 || !columns || shown.Model->Count() <= columns->MostPoints())
+        return std::nullopt;
+    shown.Extremes.Follow(shown.Model->Points());
+    // An x that is not finite leaves the points' order by x unsure: drawn as they are.
+    if (!shown.Extremes.XFinite()) return std::nullopt;
+    return columns;
+}
+
+void TChartView::Redraw() {
+    const std::optional<TPixelColumns> columns = Columns();
+    for (TShownSeries& shown : shown_) {
+        const std::optional<TPixelColumns> thinning = ThinningOf(shown, columns);
+        const bool pointsDue =
+            std::find(pointsDue_.begin(), pointsDue_.end(), shown.Model) != pointsDue_.end();
+        if (pointsDue || thinning != shown.ThinnedTo) Draw(shown, thinning);
+    }
     pointsDue_.clear();
-    ApplyRanges();
+}
+
+// One replacement per series: a drawn series lays its whole line out for every change.
+void TChartView::Draw(TShownSeries& shown, const std::optional<TPixelColumns>& thinning) {
+    shown.Drawn->replace(thinning ? ThinToColumns(shown.Model->Points(), shown.Extremes, *thinning)
+                                  : DrawnPoints(*shown.Model));
+    shown.ThinnedTo = thinning;
+}
+
+TChartView::TEveryPoint::TEveryPoint(TChartView& view) : view_(view) {
+    view_.Flush();
+    if (++view_.everyPointHolders_ == 1) view_.Redraw();
+}
+
+TChartView::TEveryPoint::~TEveryPoint() {
+    if (--view_.everyPointHolders_ == 0) view_.Redraw();
 }
 
 void TChartView::ApplyRanges() {
@@ -219,7 +295,7 @@ void TChartView::ApplyRanges() {
             min = extent.Min - 0.5;
             max = extent.Max + 0.5;
         }
-        if (axis->min() != min || axis->max() != max) axis->setRange(min, max);
+        if (axis->min() != min || axis->max() != max) SetRange(*axis, min, max);
     };
     apply(axisX_, x_);
     if (model_.LeftAxis().Automatic) apply(axisLeft_, left_);
