@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "neural/FiniteBits.h"
 #include "neural/NeuralTypes.h"
 
 namespace vexa {
@@ -19,23 +20,6 @@ struct TActivationValue {
 // with the floating-point fault's text, as a trapping FPU would.
 TActivationValue ApplyActivationFunction(TActivationFunctionType f, double S, double Alfa,
                                          double Thresold);
-
-// 1 for an infinity or a NaN (exponent bits all ones), else 0: no floating-point compare.
-inline std::uint64_t NonFiniteBit(double x) {
-    constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
-    constexpr std::uint64_t kExponentUnit = 0x0010000000000000ull;
-    return ((std::bit_cast<std::uint64_t>(x) & kExponent) + kExponentUnit) >> 63;
-}
-
-// True when no value is an infinity or a NaN, tested together without a branch per value.
-template <class... Doubles>
-inline bool AllFinite(Doubles... x) {
-    return (NonFiniteBit(x) | ...) == 0;
-}
-
-inline bool IsFinite(double x) {
-    return AllFinite(x);
-}
 
 // ApplyActivationFunction with the common functions worked out here, for the passes: the same
 // operations in the same order, checked once at the end. Whatever would fault, and the rarer

@@ -217,8 +217,9 @@ void TLayer::HalveNu(std::int64_t Times) {
     if (Times <= 0) return;
     // Halving one at a time, as each connection does; once at 0 (or not finite) nothing
     // changes any more.
-    for (std::int64_t i = 0; i < Times && fNu != 0 && std::isfinite(fNu); ++i)
-        fNu *= kRateFactor;
+    double& nu = fParameters.Nu;
+    for (std::int64_t i = 0; i < Times && nu != 0 && std::isfinite(nu); ++i)
+        nu *= kRateFactor;
     SetAllNeurons({TSettingItem::sNu});
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "neural/CellParameters.h"
+#include "neural/FiniteBits.h"
 #include "neural/NeuronalNet.h"
 #include "neural/RowKernels.h"
 #include "numerics/NumberText.h"
@@ -20,39 +21,45 @@ struct Field {
     double Value;
 };
 
-template <class T>
-std::array<Field, kParameterNames.size()> Parameters(const T& x) {
-    const TParameterValues values = ParameterValues(x);
-    std::array<Field, kParameterNames.size()> fields{};
+std::array<Field, kCellParameterFields.size()> ParameterFields(const TCellParameters& p) {
+    std::array<Field, kCellParameterFields.size()> fields{};
     for (std::size_t i = 0; i < fields.size(); ++i)
-        fields[i] = {kParameterNames[i], values[i]};
+        fields[i] = {kCellParameterFields[i].Name, p.*kCellParameterFields[i].Value};
     return fields;
 }
 
-[[noreturn]] void Refuse(const std::string& source, const std::string& field, double value,
-                         const std::string& place) {
-    throw Error("Cannot read file " + source + ": " + field + " is " + FormatGeneral(value) +
-                ", not a finite number (" + place + ")");
-}
+class NumberCheck {
+  public:
+    explicit NumberCheck(const std::string& source) : source_(source) {}
 
-// Place() words the place, only for an error.
-template <class Place>
-void Check(std::span<const Field> fields, const std::string& source, Place place) {
-    std::uint64_t flags = 0;
-    for (const Field& f : fields)
-        flags |= kernels::NonFiniteFlag(f.Value);
-    if (!kernels::AnyNonFinite(flags)) return;
-    for (const Field& f : fields)
-        if (!std::isfinite(f.Value)) Refuse(source, f.Name, f.Value, place());
-}
+    // Place() words the place, only for an error.
+    template <class Place>
+    void Fields(std::span<const Field> fields, Place place) const {
+        std::uint64_t flags = 0;
+        for (const Field& f : fields)
+            flags |= NonFiniteFlag(f.Value);
+        if (!AnyNonFinite(flags)) return;
+        for (const Field& f : fields)
+            if (!std::isfinite(f.Value)) Refuse(f.Name, f.Value, place());
+    }
 
-// A row of values tested at once; Name(k) and Place(k) word the first bad one.
-template <class Name, class Place>
-void CheckRow(std::span<const double> values, const std::string& source, Name name, Place place) {
-    if (kernels::AllFinite(values.data(), values.size())) return;
-    for (std::size_t k = 0; k < values.size(); ++k)
-        if (!std::isfinite(values[k])) Refuse(source, name(k), values[k], place(k));
-}
+    // A row of values tested at once; Name(k) and Place(k) word the first bad one.
+    template <class Name, class Place>
+    void Row(std::span<const double> values, Name name, Place place) const {
+        if (kernels::AllFinite(values.data(), values.size())) return;
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (!std::isfinite(values[k])) Refuse(name(k), values[k], place(k));
+    }
+
+  private:
+    [[noreturn]] void Refuse(const std::string& field, double value,
+                             const std::string& place) const {
+        throw Error("Cannot read file " + source_ + ": " + field + " is " + FormatGeneral(value) +
+                    ", not a finite number (" + place + ")");
+    }
+
+    const std::string& source_;
+};
 
 std::string LayerPlace(const TLayer& layer) {
     return "layer " + std::to_string(layer.NumLayer());
@@ -62,51 +69,59 @@ std::string CellPlace(const TNeuron& cell) {
     return LayerPlace(cell.Layer()) + ", cell " + std::to_string(cell.Index());
 }
 
-}  // namespace
-
-void CheckNetNumbers(const TNeuronalNet& Net, const std::string& SourceName) {
-    Check(Parameters(Net), SourceName, [] { return std::string("the network"); });
+void CheckSubnets(const TNeuronalNet& net, const NumberCheck& check) {
+    for (const auto& subnet : net.Subnets())
+        check.Fields(ParameterFields(subnet->Parameters()),
+                     [&subnet] { return "subnet " + std::to_string(subnet->NumSubNet()); });
 }
 
-void CheckSubnetNumbers(const TSubnet& Subnet, const std::string& SourceName) {
-    Check(Parameters(Subnet), SourceName,
-          [&Subnet] { return "subnet " + std::to_string(Subnet.NumSubNet()); });
-}
-
-void CheckLayerNumbers(const TLayer& Layer, const std::string& SourceName) {
-    const auto place = [&Layer] { return LayerPlace(Layer); };
-    Check(Parameters(Layer), SourceName, place);
-    const Field inWeight[] = {{"InWeight", Layer.InWeight()}};
-    Check(inWeight, SourceName, place);
-}
-
-void CheckCellNumbers(const TNeuron& Cell, const std::string& SourceName) {
-    const auto place = [&Cell] { return CellPlace(Cell); };
-    const Field state[] = {{"S", Cell.S()},
-                           {"Activation", Cell.StoredActivation()},
-                           {"OldActivation", Cell.OldActivation()},
-                           {"Derivate", Cell.Derivate()},
-                           {"ContextAct", Cell.ContextAct()},
-                           {"D", Cell.D()}};
-    Check(state, SourceName, place);
-    Check(Parameters(Cell), SourceName, place);
-    CheckRow(
-        Cell.Sigmas(), SourceName, [](std::size_t k) { return "Sigma[" + std::to_string(k) + "]"; },
+void CheckCell(const TNeuron& cell, const NumberCheck& check) {
+    const auto place = [&cell] { return CellPlace(cell); };
+    const Field state[] = {{"S", cell.S()},
+                           {"Activation", cell.StoredActivation()},
+                           {"OldActivation", cell.OldActivation()},
+                           {"Derivate", cell.Derivate()},
+                           {"ContextAct", cell.ContextAct()},
+                           {"D", cell.D()}};
+    check.Fields(state, place);
+    check.Fields(ParameterFields(cell.Parameters()), place);
+    check.Row(
+        cell.Sigmas(), [](std::size_t k) { return "Sigma[" + std::to_string(k) + "]"; },
         [&place](std::size_t) { return place(); });
 }
 
-void CheckConnectionNumbers(const TNeuron& Cell, const std::string& SourceName) {
-    const TConnectionList& list = Cell.Connections();
-    const auto place = [&Cell](std::size_t k) {
-        return CellPlace(Cell) + ", connection " + std::to_string(k);
+void CheckConnections(const TNeuron& cell, const NumberCheck& check) {
+    const TConnectionList& list = cell.Connections();
+    const auto place = [&cell](std::size_t k) {
+        return CellPlace(cell) + ", connection " + std::to_string(k);
     };
     const std::pair<const char*, std::span<const double>> columns[] = {
         {"Weight", list.Weights()}, {"MomentW", list.MomentWs()}, {"DeltaW", list.DeltaWs()}};
     for (const auto& column : columns) {
         const char* name = column.first;
-        CheckRow(
-            column.second, SourceName, [name](std::size_t) { return std::string(name); }, place);
+        check.Row(
+            column.second, [name](std::size_t) { return std::string(name); }, place);
     }
+}
+
+}  // namespace
+
+void CheckNetNumbers(const TNeuronalNet& Net, const std::string& SourceName, TSubnetOrder Subnets) {
+    const NumberCheck check(SourceName);
+    check.Fields(ParameterFields(Net.Parameters()), [] { return std::string("the network"); });
+    if (Subnets == TSubnetOrder::BeforeLayers) CheckSubnets(Net, check);
+    for (const auto& layer : Net.Layers()) {
+        const auto place = [&layer] { return LayerPlace(*layer); };
+        check.Fields(ParameterFields(layer->Parameters()), place);
+        const Field inWeight[] = {{"InWeight", layer->InWeight()}};
+        check.Fields(inWeight, place);
+        for (const auto& cell : layer->Neurons())
+            CheckCell(*cell, check);
+    }
+    if (Subnets == TSubnetOrder::AfterLayers) CheckSubnets(Net, check);
+    for (const auto& layer : Net.Layers())
+        for (const auto& cell : layer->Neurons())
+            CheckConnections(*cell, check);
 }
 
 }  // namespace vexa

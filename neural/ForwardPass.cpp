@@ -55,12 +55,13 @@ inline void TNeuron::Fire(TLayer& Layer) {
     fOldActivation = fActivation;
     // Cells that hold a value (input and manage cells) repeat a few values across the layer.
     const bool sums = Sums < 0 ? SumsInputs() : Sums == 1;
+    const TCellParameters& p = fParameters;
     const TActivationValue v =
-        sums ? ActivationOf(fActivationFunction, fS, fAlfa, fThresold)
-             : Layer.fHeldActivation.Apply(fActivationFunction, fS, fAlfa, fThresold);
+        sums ? ActivationOf(p.ActivationFunction, fS, p.Alfa, p.Thresold)
+             : Layer.fHeldActivation.Apply(p.ActivationFunction, fS, p.Alfa, p.Thresold);
     fActivation = v.Activation;
     fDerivate = v.Derivate;
-    const double context = fContextAct * fForceContext + v.Activation;
+    const double context = fContextAct * p.ForceContext + v.Activation;
     CheckSum(context);
     fContextAct = context;
     if (fCellType == TCellType::clOutput) {

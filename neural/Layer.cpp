@@ -29,24 +29,14 @@ TCellType CellTypeOf(TLayerType type) {
 
 }  // namespace
 
+// Every kind takes the network's parameters; only InWeight stays 0 for an input layer.
 TLayer::TLayer(CreateKey, TNeuronalNet& Net, TLayerType LayerType)
-    : fNet(&Net),
+    : TCellParameterHolder(Net.Parameters()),
+      fNet(&Net),
       fName("Layer 0"),
       fLayerType(LayerType),
-      fActivationFunction(Net.ActivationFunction()) {
+      fInWeight(LayerType == TLayerType::InputL ? 0 : Net.InWeight()) {
     CellTypeOf(LayerType);  // refuses an unknown kind before any cell could take it
-    if (LayerType == TLayerType::InputL) {
-        fActivationFunction = TActivationFunctionType::afLinear;
-        fAlfa = 1;
-    } else {
-        fAlfa = Net.Alfa();
-        fThresold = Net.Thresold();
-        fThresold1 = Net.Thresold1();
-        fNu = Net.Nu();
-        fMu = Net.Mu();
-        fNoise = Net.Noise();
-        fInWeight = Net.InWeight();
-    }
 }
 
 TLayer::~TLayer() {
@@ -238,18 +228,8 @@ void TLayer::SetNumLayer(int NewNum) {
 }
 
 void TLayer::SetAllNeurons(TSetting Setting) {
-    using enum TSettingItem;
-    for (const auto& cell : fNeurons) {
-        if (Setting.Contains(sAlfa)) cell->fAlfa = fAlfa;
-        if (Setting.Contains(sThresold)) cell->fThresold = fThresold;
-        if (Setting.Contains(sThresold1)) cell->fThresold1 = fThresold1;
-        if (Setting.Contains(sNu)) cell->fNu = fNu;
-        if (Setting.Contains(sMu)) cell->fMu = fMu;
-        if (Setting.Contains(sNoise)) cell->fNoise = fNoise;
-        if (Setting.Contains(sAFType)) cell->fActivationFunction = fActivationFunction;
-        if (Setting.Contains(sNumSigma)) cell->SetNumSigma();
-        if (Setting.Contains(sInWeight)) cell->InitWeights();
-    }
+    for (const auto& cell : fNeurons)
+        cell->TakeSetting(fParameters, Setting);
 }
 
 void TLayer::SetStatActOn() {

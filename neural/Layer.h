@@ -10,6 +10,7 @@
 
 #include "neural/ActivationFunction.h"
 #include "neural/CellArena.h"
+#include "neural/CellParameters.h"
 #include "neural/NeuralTypes.h"
 #include "neural/Neuron.h"
 #include "neural/PassPlan.h"
@@ -17,7 +18,7 @@
 
 namespace vexa {
 
-class TLayer {
+class TLayer : public TCellParameterHolder {
   public:
     // Only a network makes layers (TNeuronalNet::AddLayer).
     class CreateKey {
@@ -67,7 +68,7 @@ class TLayer {
     void AppendInputLayer(TLayer& Layer);
     void ClearInputLayers() { fInputLayers.clear(); }
 
-    // Identity and defaults.
+    // Identity, and the defaults of the cells besides their parameters.
     const std::string& Name() const { return fName; }
     void SetName(std::string v) { fName = std::move(v); }
     TLayerType LayerType() const { return fLayerType; }
@@ -79,25 +80,9 @@ class TLayer {
     void SetNumLayer(int NewNum);
     int NumSubNet() const { return fNumSubNet; }
     void SetNumSubNet(int v) { fNumSubNet = v; }
-    TActivationFunctionType ActivationFunction() const { return fActivationFunction; }
-    void SetActivationFunction(TActivationFunctionType v) { fActivationFunction = v; }
-    double Alfa() const { return fAlfa; }
-    void SetAlfa(double v) { fAlfa = v; }
-    double Thresold() const { return fThresold; }
-    void SetThresold(double v) { fThresold = v; }
-    double Thresold1() const { return fThresold1; }
-    void SetThresold1(double v) { fThresold1 = v; }
-    double Nu() const { return fNu; }
-    void SetNu(double v) { fNu = v; }
-    double Mu() const { return fMu; }
-    void SetMu(double v) { fMu = v; }
-    double Noise() const { return fNoise; }
-    void SetNoise(double v) { fNoise = v; }
-    double ForceContext() const { return fForceContext; }
-    void SetForceContext(double v) { fForceContext = v; }
     double InWeight() const { return fInWeight; }
     void SetInWeight(double v) { fInWeight = v; }
-    // Pushes the chosen defaults down to every cell.
+    // Pushes the chosen defaults (the cell parameters, TCellParameterHolder) down to every cell.
     void SetAllNeurons(TSetting Setting);
 
     // The forward pass.
@@ -188,12 +173,9 @@ class TLayer {
     std::string fName;
     TLayerType fLayerType;
     int fNumLayer = 0;
-    TActivationFunctionType fActivationFunction;
     std::int32_t fLastNumTrain = 0;
     int fNumSubNet = 0;
     double fInWeight = 0;
-    double fAlfa = 0, fThresold = 0, fThresold1 = 0, fNu = 0, fMu = 0, fNoise = 0;
-    double fForceContext = 0;
     std::int64_t fNumStatAct = 0, fNumStatLearn = 0, fStatCount = 0;
     TOnCalcStat fOnCalcActStat, fOnCalcLearnStat;
     // The storage of the cells and of their connection arrays, declared before the cells.

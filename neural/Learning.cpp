@@ -31,7 +31,7 @@ void CheckChange(double change, double weight) {
 // ---- one cell ----
 
 void TNeuron::learn() {
-    const double nuE = fNu * LearningError(*this);
+    const double nuE = fParameters.Nu * LearningError(*this);
     const bool contextInput = fCellType == TCellType::clContextInput;
     RandomGenerator& random = GlobalRandom();
     double* weights = fConnections.Weights().data();
@@ -46,7 +46,8 @@ void TNeuron::learn() {
             // step, which the source has since moved to OldActivation.
             const bool context = contextInput && source.fCellType == TCellType::clContextOutput;
             const double x = context ? source.fOldActivation : source.fActivation;
-            const double change = x * nuE + moments[k] * fMu + (2 * random.Random() - 1) * fNoise;
+            const double change = x * nuE + moments[k] * fParameters.Mu +
+                                  (2 * random.Random() - 1) * fParameters.Noise;
             const double weight = weights[k] + change;
             CheckChange(change, weight);
             deltas[k] = change;
@@ -108,7 +109,7 @@ void TLayer::LearnGroup(int begin, int end) {
     RandomGenerator& random = GlobalRandom();
     for (int i = begin; i < end; ++i) {
         TNeuron& cell = *fNeurons[static_cast<std::size_t>(i)];
-        const double nuE = cell.fNu * LearningError(cell);
+        const double nuE = cell.fParameters.Nu * LearningError(cell);
         // One draw per connection in connection order, whatever the noise amplitude; the
         // cell's arrays stream in meanwhile.
         const RandomGenerator before = random;
@@ -117,7 +118,8 @@ void TLayer::LearnGroup(int begin, int end) {
         kernels::Draws(random, fDraws.data(), n, weights, moments,
                        cell.fConnections.DeltaWs().data());
         if (kernels::WeightChanges(fSourceActivations.data(), weights, moments, fDraws.data(), nuE,
-                                   cell.fMu, cell.fNoise, fChanges.data(), n)) {
+                                   cell.fParameters.Mu, cell.fParameters.Noise, fChanges.data(),
+                                   n)) {
             // Cell by cell from the same draws: it raises at the connection that failed,
             // leaving the ones before it changed.
             random = before;

@@ -7,14 +7,7 @@ namespace vexa {
 
 void TNeuronalNet::TakeContent(TNeuronalNet& From) {
     std::swap(fName, From.fName);
-    std::swap(fActivationFunction, From.fActivationFunction);
-    std::swap(fAlfa, From.fAlfa);
-    std::swap(fThresold, From.fThresold);
-    std::swap(fThresold1, From.fThresold1);
-    std::swap(fNu, From.fNu);
-    std::swap(fMu, From.fMu);
-    std::swap(fNoise, From.fNoise);
-    std::swap(fForceContext, From.fForceContext);
+    std::swap(fParameters, From.fParameters);
     std::swap(fInWeight, From.fInWeight);
     StructureChanged();
     std::swap(fLayers, From.fLayers);

@@ -46,19 +46,12 @@ void TConnect::SetModified(bool value) const {
 // ---- TNeuron ----
 
 TNeuron::TNeuron(CreateKey, TLayer& Layer, TCellType CellType)
-    : fSigma(static_cast<std::size_t>(Layer.Net().SubnetCount()), 0.0),
+    : TCellParameterHolder(Layer.Parameters()),
       fCellType(CellType),
-      fActivationFunction(Layer.ActivationFunction()),
-      fAlfa(Layer.Alfa()),
-      fThresold(Layer.Thresold()),
-      fForceContext(Layer.ForceContext()),
       fConnections(&Layer.fConnectionStore),
+      fSigma(static_cast<std::size_t>(Layer.Net().SubnetCount()), 0.0),
       fLayer(&Layer),
-      fNu(Layer.Nu()),
-      fMu(Layer.Mu()),
-      fNoise(Layer.Noise()),
       fIndex(Layer.NeuronCount()),
-      fThresold1(Layer.Thresold1()),
       fName("Neuron " + std::to_string(Layer.NeuronCount())) {
     if (CellType == TCellType::clManage) {
         // A bias cell: constant output 1.
@@ -111,6 +104,12 @@ void TNeuron::SetSigma(int Index, double Value) {
 void TNeuron::SetNumSigma() {
     const auto count = static_cast<std::size_t>(Net().SubnetCount());
     if (fSigma.size() != count) fSigma.resize(count, 0.0);
+}
+
+void TNeuron::TakeSetting(const TCellParameters& From, TSetting Setting) {
+    fParameters.Take(From, Setting);
+    if (Setting.Contains(TSettingItem::sNumSigma)) SetNumSigma();
+    if (Setting.Contains(TSettingItem::sInWeight)) InitWeights();
 }
 
 void TNeuron::SetIsStat(bool Value) {

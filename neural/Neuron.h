@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "neural/CellParameters.h"
 #include "neural/CellStat.h"
 #include "neural/ConnectionList.h"
 #include "neural/NeuralTypes.h"
@@ -52,7 +53,8 @@ class TConnect {
     std::int32_t fIndex;
 };
 
-class TNeuron {
+// The cell's parameters are those of TCellParameterHolder.
+class TNeuron : public TCellParameterHolder {
   public:
     // Only a layer makes cells (TLayer::CreateNeuron).
     class CreateKey {
@@ -80,24 +82,6 @@ class TNeuron {
     void SetCellType(TCellType Value);
     const std::string& Name() const { return fName; }
     void SetName(std::string value) { fName = std::move(value); }
-
-    // Parameters.
-    TActivationFunctionType ActivationFunction() const { return fActivationFunction; }
-    void SetActivationFunction(TActivationFunctionType v) { fActivationFunction = v; }
-    double Alfa() const { return fAlfa; }
-    void SetAlfa(double v) { fAlfa = v; }
-    double Thresold() const { return fThresold; }
-    void SetThresold(double v) { fThresold = v; }
-    double Thresold1() const { return fThresold1; }
-    void SetThresold1(double v) { fThresold1 = v; }
-    double Nu() const { return fNu; }
-    void SetNu(double v) { fNu = v; }
-    double Mu() const { return fMu; }
-    void SetMu(double v) { fMu = v; }
-    double Noise() const { return fNoise; }
-    void SetNoise(double v) { fNoise = v; }
-    double ForceContext() const { return fForceContext; }
-    void SetForceContext(double v) { fForceContext = v; }
 
     // Forward-pass state. Activation() is the lazy read: a cell that missed its layer's last
     // activation is activated first. The Stored/Set pairs give the fields as they are, for
@@ -213,6 +197,9 @@ class TNeuron {
     friend class TNeuronalNet;
     friend class TConnect;
 
+    // SetAllNeurons of a layer or a subnet: the chosen parameters of From; sNumSigma resizes
+    // the error channels, sInWeight draws fresh weights.
+    void TakeSetting(const TCellParameters& From, TSetting Setting);
     bool SumsInputs() const {
         return fCellType != TCellType::clInput && fCellType != TCellType::clManage;
     }
@@ -247,35 +234,30 @@ class TNeuron {
     void PassSigma(TNeuron& Source, double Weight, int NumSubnet, double Sigma);
 
     // Ordered by use, so that a pass over many cells reads few cache lines of each (a cell
-    // starts on a cache line). The first line holds the state every pass reads or writes, and
-    // where the errors are (the error array's start and end); the second what the passes need
-    // to know of the cell (parameters, kinds, statistics, input value and, first in the
-    // connection list, where its weights are); then the rest of the connection list, and what
-    // learning, the structure and the files use. The passes over a layer take the layer from
-    // their caller, so a cell's layer pointer lies with the latter.
+    // starts on a cache line). The first line holds the parameters (the base class); the second
+    // the state every pass reads or writes, the kinds, the input value and, first in the
+    // connection list, where its weights are; then the rest of the connection list, and what
+    // the backward pass, learning, the structure and the files use (the errors, the target, the
+    // statistics, the subnets). The passes over a layer take the layer from their caller, so a
+    // cell's layer pointer lies with the latter.
     double fS = 0;
     double fActivation = 0;
     double fOldActivation = 0;
     double fDerivate = 0;
-    double fD = 0;
     double fContextAct = 0;
-    TArray1D fSigma;
-
     std::int32_t fLastNumTrain = 0;
     TCellType fCellType;
-    TActivationFunctionType fActivationFunction;
     TErrorFunctionType fErrorFunctionType = TErrorFunctionType::efLinear;
-    double fAlfa, fThresold, fForceContext;
-    std::unique_ptr<TOutputStat> fOutputStat;
     double fRawValue = 0;
     TConnectionList fConnections;
 
-    TLayer* fLayer;
+    TArray1D fSigma;
+    double fD = 0;
+    std::unique_ptr<TOutputStat> fOutputStat;
     std::vector<TSubnet*> fSubNets;
+    TLayer* fLayer;
     std::unique_ptr<TNeuroStat> fStat;
-    double fNu, fMu, fNoise;
     std::int32_t fIndex = 0;
-    double fThresold1;
     std::string fName;
 };
 

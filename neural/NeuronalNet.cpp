@@ -6,7 +6,7 @@
 
 namespace vexa {
 
-TNeuronalNet::TNeuronalNet(void* Owner) : fOwner(Owner) {
+TNeuronalNet::TNeuronalNet(void* Owner) : TCellParameterHolder(kDefaults), fOwner(Owner) {
     Randomize();
 }
 
@@ -15,15 +15,8 @@ TNeuronalNet::TNeuronalNet(void* Owner) : fOwner(Owner) {
 TNeuronalNet::~TNeuronalNet() = default;
 
 void TNeuronalNet::RestoreDefaults() {
-    fActivationFunction = TActivationFunctionType::afLinear;
-    fAlfa = 1.0;
-    fThresold = 0;
-    fThresold1 = 0;
-    fNu = 0.1;
-    fMu = 0;
-    fNoise = 0;
-    fForceContext = 0;
-    fInWeight = 0.005;
+    fParameters = kDefaults;
+    fInWeight = kDefaultInWeight;
 }
 
 TLayer& TNeuronalNet::Layer(int Index) const {
@@ -36,15 +29,6 @@ TLayer& TNeuronalNet::AddLayer(TLayerType LayerType) {
     const int index = LayerCount();
     layer->fNumLayer = index;
     layer->fName = "Layer " + std::to_string(index);
-    // Every kind takes the network's parameters; only InWeight stays 0 for an input layer.
-    layer->fActivationFunction = fActivationFunction;
-    layer->fAlfa = fAlfa;
-    layer->fNu = fNu;
-    layer->fMu = fMu;
-    layer->fThresold = fThresold;
-    layer->fThresold1 = fThresold1;
-    layer->fNoise = fNoise;
-    layer->fForceContext = fForceContext;
     fLayers.push_back(std::move(layer));
     return *fLayers.back();
 }
@@ -94,16 +78,9 @@ TNeuron& TNeuronalNet::FindNeuron(TNeuronCoord Coord) const {
 }
 
 void TNeuronalNet::SetAllNeurons(TSetting Setting) {
-    using enum TSettingItem;
     for (const auto& layer : fLayers) {
-        if (Setting.Contains(sAlfa)) layer->fAlfa = fAlfa;
-        if (Setting.Contains(sThresold)) layer->fThresold = fThresold;
-        if (Setting.Contains(sThresold1)) layer->fThresold1 = fThresold1;
-        if (Setting.Contains(sNu)) layer->fNu = fNu;
-        if (Setting.Contains(sMu)) layer->fMu = fMu;
-        if (Setting.Contains(sNoise)) layer->fNoise = fNoise;
-        if (Setting.Contains(sAFType)) layer->fActivationFunction = fActivationFunction;
-        if (Setting.Contains(sInWeight)) layer->fInWeight = fInWeight;
+        layer->fParameters.Take(fParameters, Setting);
+        if (Setting.Contains(TSettingItem::sInWeight)) layer->fInWeight = fInWeight;
         layer->SetAllNeurons(Setting);
     }
 }

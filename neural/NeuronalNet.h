@@ -57,6 +57,7 @@
 #include <string_view>
 #include <vector>
 
+#include "neural/CellParameters.h"
 #include "neural/Layer.h"
 #include "neural/NeuralTypes.h"
 #include "neural/Neuron.h"
@@ -72,7 +73,7 @@ namespace vexa {
 class TXmlDocument;
 class TXmlElement;
 
-class TNeuronalNet {
+class TNeuronalNet : public TCellParameterHolder {
   public:
     // Owner is kept for the caller and never used by the engine. Reseeds the process-wide
     // random generator.
@@ -127,25 +128,10 @@ class TNeuronalNet {
     // Fresh random weights for every layer in order.
     void InitWeights();
 
-    // Defaults for new layers.
+    // The name; the cell parameters (TCellParameterHolder) and InWeight are the defaults for new
+    // layers.
     const std::string& Name() const { return fName; }
     void SetName(std::string v) { fName = std::move(v); }
-    TActivationFunctionType ActivationFunction() const { return fActivationFunction; }
-    void SetActivationFunction(TActivationFunctionType v) { fActivationFunction = v; }
-    double Alfa() const { return fAlfa; }
-    void SetAlfa(double v) { fAlfa = v; }
-    double Thresold() const { return fThresold; }
-    void SetThresold(double v) { fThresold = v; }
-    double Thresold1() const { return fThresold1; }
-    void SetThresold1(double v) { fThresold1 = v; }
-    double Nu() const { return fNu; }
-    void SetNu(double v) { fNu = v; }
-    double Mu() const { return fMu; }
-    void SetMu(double v) { fMu = v; }
-    double Noise() const { return fNoise; }
-    void SetNoise(double v) { fNoise = v; }
-    double ForceContext() const { return fForceContext; }
-    void SetForceContext(double v) { fForceContext = v; }
     double InWeight() const { return fInWeight; }
     void SetInWeight(double InitWeight) { fInWeight = InitWeight; }
 
@@ -190,12 +176,13 @@ class TNeuronalNet {
     void TakeContent(TNeuronalNet& From);
     void LoadXMLDocument(const TXmlDocument& Document);
 
+    static constexpr TCellParameters kDefaults = {
+        .ActivationFunction = TActivationFunctionType::afLinear, .Alfa = 1.0, .Nu = 0.1};
+    static constexpr double kDefaultInWeight = 0.005;
+
     void* fOwner;
     std::string fName = "Net1";
-    TActivationFunctionType fActivationFunction = TActivationFunctionType::afLinear;
-    double fAlfa = 1.0, fThresold = 0, fThresold1 = 0, fNu = 0.1, fMu = 0, fNoise = 0;
-    double fForceContext = 0;
-    double fInWeight = 0.005;
+    double fInWeight = kDefaultInWeight;
     std::vector<std::unique_ptr<TLayer>> fLayers;
     std::vector<std::unique_ptr<TSubnet>> fSubnets;
 };

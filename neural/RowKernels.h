@@ -5,24 +5,12 @@
 // one occurred; the caller then redoes the row cell by cell, which raises at the right place.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "neural/FiniteBits.h"
+
 namespace vexa::kernels {
-
-// Bit 63 of the result is set when x is an infinity or a NaN (exponent all ones). OR-ing
-// these over a row keeps the loop free of branches and of floating-point reductions, so the
-// compiler can vectorise it without reassociating anything.
-inline std::uint64_t NonFiniteFlag(double x) {
-    constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
-    constexpr std::uint64_t kExponentUnit = 0x0010000000000000ull;
-    return (std::bit_cast<std::uint64_t>(x) & kExponent) + kExponentUnit;
-}
-
-inline bool AnyNonFinite(std::uint64_t flags) {
-    return (flags >> 63) != 0;
-}
 
 // True when none of the n values is an infinity or a NaN. Unrolled, so that the loop's own steps
 // do not outnumber the tests (the file readers run it over every weight they read).

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "neural/CellParameters.h"
+#include "neural/FiniteBits.h"
 #include "neural/FiniteNumbers.h"
 #include "neural/NeuronalNet.h"
 #include "numerics/Random.h"
@@ -56,9 +57,9 @@ class ByteWriter {
     std::string& out_;
 };
 
-void WriteParameters(ByteWriter& w, const TParameterValues& values) {
-    for (const double v : values)
-        w.Double(v);
+void WriteParameters(ByteWriter& w, const TCellParameters& p) {
+    for (const TCellParameterField& f : kCellParameterFields)
+        w.Double(p.*f.Value);
 }
 
 void WriteCell(ByteWriter& w, const TNeuron& cell,
@@ -68,7 +69,7 @@ void WriteCell(ByteWriter& w, const TNeuron& cell,
     w.Ordinal(cell.ActivationFunction());
     for (const double v : {cell.S(), cell.StoredActivation(), cell.Derivate(), cell.ContextAct()})
         w.Double(v);
-    WriteParameters(w, ParameterValues(cell));
+    WriteParameters(w, cell.Parameters());
     w.Integer(cell.LastNumTrain());
     w.Count(cell.Sigmas().size());
     for (const double sigma : cell.Sigmas())
@@ -85,7 +86,7 @@ void WriteLayer(ByteWriter& w, const TLayer& layer,
     w.Integer(layer.NumLayer());
     w.Ordinal(layer.ActivationFunction());
     w.Integer(layer.LastNumTrain());
-    WriteParameters(w, ParameterValues(layer));
+    WriteParameters(w, layer.Parameters());
     w.Integer(layer.NumSubNet());
     w.Double(layer.InWeight());
     w.Count(layer.InputLayers().size());
@@ -165,7 +166,13 @@ class ByteReader {
     std::int32_t Integer(const char* what) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(Unsigned(4, what)));
     }
-    double Double(const char* what) { return std::bit_cast<double>(Unsigned(8, what)); }
+    double Double(const char* what) {
+        const double v = std::bit_cast<double>(Unsigned(8, what));
+        nonFinite_ |= NonFiniteFlag(v);
+        return v;
+    }
+    // Whether a number read was an infinity or a NaN.
+    bool ReadNonFinite() const { return AnyNonFinite(nonFinite_); }
     bool Bool(const char* what) {
         const std::uint8_t v = Byte(what);
         if (v > 1) Fail(std::string(what) + " is " + std::to_string(v) + ", not 0 or 1");
@@ -218,14 +225,12 @@ class ByteReader {
     std::string_view data_;
     const std::string& source_;
     std::size_t pos_ = 0;
+    std::uint64_t nonFinite_ = 0;
 };
 
-template <class T>
-void ReadParameters(ByteReader& r, T& target) {
-    TParameterValues v{};
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = r.Double(kParameterNames[i]);
-    SetParameterValues(target, v);
+void ReadParameters(ByteReader& r, TCellParameters& p) {
+    for (const TCellParameterField& f : kCellParameterFields)
+        p.*f.Value = r.Double(f.Name);
 }
 
 void ReadCell(ByteReader& r, TNeuron& cell) {
@@ -238,7 +243,7 @@ void ReadCell(ByteReader& r, TNeuron& cell) {
     cell.SetStoredActivation(r.Double("Activation"));
     cell.SetDerivate(r.Double("Derivate"));
     cell.SetContextAct(r.Double("ContextAct"));
-    ReadParameters(r, cell);
+    ReadParameters(r, cell.Parameters());
     cell.SetLastNumTrain(r.Integer("LastNumTrain"));
 
     const int sigmas = r.Count("the error channel count", 8);
@@ -264,10 +269,9 @@ void ReadLayer(ByteReader& r, TLayer& layer) {
     layer.SetActivationFunction(
         r.Ordinal<TActivationFunctionType>("the activation function", kActivationFunctionCount));
     layer.SetLastNumTrain(r.Integer("LastNumTrain"));
-    ReadParameters(r, layer);
+    ReadParameters(r, layer.Parameters());
     layer.SetNumSubNet(r.Integer("NumSubNet"));
     layer.SetInWeight(r.Double("InWeight"));
-    CheckLayerNumbers(layer, r.SourceName());
 
     const int inputs = r.Count("the input layer count", kIntegerBytes);
     for (int k = 0; k < inputs; ++k)
@@ -279,16 +283,14 @@ void ReadLayer(ByteReader& r, TLayer& layer) {
     const int cells = r.Count("the cell count", cellBytes);
     for (int j = 0; j < cells; ++j) {
         r.place.cell = j;
-        TNeuron& cell = layer.CreateNeuron();
-        ReadCell(r, cell);
-        CheckCellNumbers(cell, r.SourceName());
+        ReadCell(r, layer.CreateNeuron());
     }
     r.place.cell = -1;
 }
 
 void ReadSubnet(ByteReader& r, TSubnet& subnet) {
     subnet.SetName(r.Name("the subnet name"));
-    ReadParameters(r, subnet);
+    ReadParameters(r, subnet.Parameters());
     const std::int32_t number = r.Integer("NumSubNet");
     // The number is the subnet's channel in every cell: it must be its place in the list.
     if (number != r.place.subnet) r.Fail("the subnet is numbered " + std::to_string(number));
@@ -322,7 +324,7 @@ void WriteNetStream(const TNeuronalNet& Net, std::string& Out) {
     ByteWriter w(Out);
     w.Name(Net.Name());
     w.Ordinal(Net.ActivationFunction());
-    WriteParameters(w, ParameterValues(Net));
+    WriteParameters(w, Net.Parameters());
     w.Count(static_cast<std::size_t>(Net.LayerCount()));
     w.Count(static_cast<std::size_t>(Net.SubnetCount()));
 
@@ -334,7 +336,7 @@ void WriteNetStream(const TNeuronalNet& Net, std::string& Out) {
         WriteLayer(w, *layer, subnetIndex);
     for (const auto& subnet : Net.Subnets()) {
         w.Name(subnet->Name());
-        WriteParameters(w, ParameterValues(*subnet));
+        WriteParameters(w, subnet->Parameters());
         w.Integer(subnetIndex.at(subnet.get()));
     }
     for (const auto& layer : Net.Layers())
@@ -347,8 +349,7 @@ void ReadNetStream(std::string_view Stream, const std::string& SourceName, TNeur
     Into.SetName(r.Name("the network name"));
     Into.SetActivationFunction(
         r.Ordinal<TActivationFunctionType>("the activation function", kActivationFunctionCount));
-    ReadParameters(r, Into);
-    CheckNetNumbers(Into, SourceName);
+    ReadParameters(r, Into.Parameters());
     const int layers = r.Count("the layer count", 1);
     const int subnets = r.Count("the subnet count", 1);
     if (std::uint64_t{static_cast<std::uint32_t>(layers)} * kLayerMinBytes +
@@ -371,7 +372,6 @@ void ReadNetStream(std::string_view Stream, const std::string& SourceName, TNeur
     for (int i = 0; i < subnets; ++i) {
         r.place.subnet = i;
         ReadSubnet(r, Into.Subnet(i));
-        CheckSubnetNumbers(Into.Subnet(i), SourceName);
     }
     r.place.subnet = -1;
     for (int i = 0; i < layers; ++i) {
@@ -380,11 +380,13 @@ void ReadNetStream(std::string_view Stream, const std::string& SourceName, TNeur
         for (int j = 0; j < layer.NeuronCount(); ++j) {
             r.place.cell = j;
             ReadConnections(r, layer.Neuron(j));
-            CheckConnectionNumbers(layer.Neuron(j), SourceName);
         }
         r.place.cell = -1;
     }
     r.place.layer = -1;
+    // Only a number read can be non-finite (all others are a new network's), so the check,
+    // which walks the whole network again, runs only when one was.
+    if (r.ReadNonFinite()) CheckNetNumbers(Into, SourceName, TSubnetOrder::AfterLayers);
     if (r.Left() > 0) r.Fail(std::to_string(r.Left()) + " bytes follow the end of the network");
 }
 

@@ -105,7 +105,7 @@ void TNeuron::DeleteRFfromSubnet(TSubnet& SubNet, int NumLayer) {
 
 // ---- TSubnet ----
 
-TSubnet::TSubnet(CreateKey, TNeuronalNet& Net) : fNet(&Net) {}
+TSubnet::TSubnet(CreateKey, TNeuronalNet& Net) : TCellParameterHolder({}), fNet(&Net) {}
 
 bool TSubnet::Contains(const TNeuron& Neuron) const {
     return Neuron.InSubnet(*this);
@@ -178,18 +178,8 @@ void TSubnet::DeleteFunnel(TNeuron& Neuron, int NumLayers) {
 }
 
 void TSubnet::SetAllNeurons(TSetting Setting) {
-    using enum TSettingItem;
-    for (TNeuron* cell : fNeurons) {
-        if (Setting.Contains(sAlfa)) cell->fAlfa = fAlfa;
-        if (Setting.Contains(sThresold)) cell->fThresold = fThresold;
-        if (Setting.Contains(sThresold1)) cell->fThresold1 = fThresold1;
-        if (Setting.Contains(sNu)) cell->fNu = fNu;
-        if (Setting.Contains(sMu)) cell->fMu = fMu;
-        if (Setting.Contains(sNoise)) cell->fNoise = fNoise;
-        if (Setting.Contains(sAFType)) cell->fActivationFunction = fActivationFunction;
-        if (Setting.Contains(sNumSigma)) cell->SetNumSigma();
-        if (Setting.Contains(sInWeight)) cell->InitWeights();
-    }
+    for (TNeuron* cell : fNeurons)
+        cell->TakeSetting(fParameters, Setting);
 }
 
 void TSubnet::ConnectToNeuron(TNeuron& Neuron) {

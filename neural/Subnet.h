@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "neural/CellParameters.h"
 #include "neural/NeuralTypes.h"
 #include "neural/PassPlan.h"
 
 namespace vexa {
 
-class TSubnet {
+class TSubnet : public TCellParameterHolder {
   public:
     // Only a network makes subnets (TNeuronalNet::AddSubnet).
     class CreateKey {
@@ -56,25 +57,10 @@ class TSubnet {
     // Fresh random weights for every member in joining order (each at its layer's InWeight).
     void InitWeights();
 
-    // Parameters the subnet can push to its members; the engine never sets them.
+    // The cell parameters (TCellParameterHolder) are what the subnet can push to its members;
+    // the engine never sets them.
     const std::string& Name() const { return fName; }
     void SetName(std::string v) { fName = std::move(v); }
-    TActivationFunctionType ActivationFunction() const { return fActivationFunction; }
-    void SetActivationFunction(TActivationFunctionType v) { fActivationFunction = v; }
-    double Alfa() const { return fAlfa; }
-    void SetAlfa(double v) { fAlfa = v; }
-    double Thresold() const { return fThresold; }
-    void SetThresold(double v) { fThresold = v; }
-    double Thresold1() const { return fThresold1; }
-    void SetThresold1(double v) { fThresold1 = v; }
-    double Nu() const { return fNu; }
-    void SetNu(double v) { fNu = v; }
-    double Mu() const { return fMu; }
-    void SetMu(double v) { fMu = v; }
-    double Noise() const { return fNoise; }
-    void SetNoise(double v) { fNoise = v; }
-    double ForceContext() const { return fForceContext; }
-    void SetForceContext(double v) { fForceContext = v; }
 
   private:
     friend class TNeuron;
@@ -87,9 +73,6 @@ class TSubnet {
     TNeuronalNet* fNet;
     int fNumSubNet = 0;
     std::string fName;
-    TActivationFunctionType fActivationFunction = TActivationFunctionType::afThresold;
-    double fAlfa = 0, fThresold = 0, fThresold1 = 0, fNu = 0, fMu = 0, fNoise = 0;
-    double fForceContext = 0;
     std::vector<TNeuron*> fNeurons;
 };
 

@@ -1,6 +1,6 @@
 #include "neural/XmlFormat.h"
 
-#include <array>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,19 +27,22 @@ int Size(std::size_t n) {
     return static_cast<int>(n);
 }
 
-// The attributes of the seven parameters: the network's own are named as the fields, the
-// defaults of a layer or a subnet thus.
-using ParameterNames = std::array<const char*, 7>;
-constexpr ParameterNames kDefaultParameters = {
-    "AlfaDef", "ThresoldDef", "Thresold1Def", "fNuDef", "fMuDef", "fNoiseDef", "fForceContextDef"};
+// The attributes of the seven parameters: a network's and a cell's are named as the fields, a
+// layer's and a subnet's as defaults (TCellParameterField::DefaultName). A cell's Alfa is not
+// among the original attributes of a cell, which keep the others in table order: it comes last.
+using ParameterName = const char* TCellParameterField::*;
+constexpr ParameterName kFieldName = &TCellParameterField::Name;
+constexpr ParameterName kDefaultName = &TCellParameterField::DefaultName;
+constexpr std::span<const TCellParameterField> kAllParameters = kCellParameterFields;
+constexpr std::span<const TCellParameterField> kCellAttributes = kAllParameters.subspan(1);
+static_assert(kCellParameterFields[0].Value == &TCellParameters::Alfa);
 
 // ---- writing ----
 
-template <class T>
-void WriteParameters(TXmlTextWriter& out, const ParameterNames& names, const T& x) {
-    const TParameterValues values = ParameterValues(x);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out.Number(names[i], values[i]);
+void WriteParameters(TXmlTextWriter& out, std::span<const TCellParameterField> fields,
+                     ParameterName name, const TCellParameters& p) {
+    for (const TCellParameterField& f : fields)
+        out.Number(f.*name, p.*f.Value);
 }
 
 using SubnetIndex = std::unordered_map<const TSubnet*, int>;
@@ -57,12 +60,7 @@ void WriteCell(TXmlTextWriter& out, const TNeuron& cell, const SubnetIndex& subn
     out.Number("OldActivation", cell.OldActivation());
     out.Number("Derivate", cell.Derivate());
     out.Number("ContextAct", cell.ContextAct());
-    out.Number("Thresold", cell.Thresold());
-    out.Number("Thresold1", cell.Thresold1());
-    out.Number("Nu", cell.Nu());
-    out.Number("Mu", cell.Mu());
-    out.Number("Noise", cell.Noise());
-    out.Number("ForceContext", cell.ForceContext());
+    WriteParameters(out, kCellAttributes, kFieldName, cell.Parameters());
     out.Integer("LastNumTrain", cell.LastNumTrain());
     out.Integer("SigmaCount", cell.NumSigma());
     out.Integer("SubnetCount", Size(cell.SubNets().size()));
@@ -137,7 +135,7 @@ void WriteLayer(TXmlTextWriter& out, const TLayer& layer, const SubnetIndex& sub
     out.Integer("LayerType", Ord(layer.LayerType()));
     out.Integer("ActivationFunctionDef", Ord(layer.ActivationFunction()));
     out.Integer("LastNumTrain", layer.LastNumTrain());
-    WriteParameters(out, kDefaultParameters, layer);
+    WriteParameters(out, kAllParameters, kDefaultName, layer.Parameters());
     out.Integer("fNumSubNet", layer.NumSubNet());
     out.Number("fInWeight", layer.InWeight());
     out.Integer("InputLayerCount", Size(layer.InputLayers().size()));
@@ -173,19 +171,17 @@ void WriteSubnet(TXmlTextWriter& out, const TSubnet& subnet, int index) {
     out.Open("SubNet");
     out.Integer("Idx", index);
     out.Text("Name", subnet.Name());
-    WriteParameters(out, kDefaultParameters, subnet);
+    WriteParameters(out, kAllParameters, kDefaultName, subnet.Parameters());
     out.Integer("fNumSubNet", subnet.NumSubNet());
     out.CloseEmpty();
 }
 
 // ---- reading ----
 
-template <class T>
-void ReadParameters(const TXmlElement& e, const ParameterNames& names, T& x) {
-    TParameterValues v{};
-    for (std::size_t i = 0; i < names.size(); ++i)
-        v[i] = e.Number(names[i]);
-    SetParameterValues(x, v);
+void ReadParameters(const TXmlElement& e, std::span<const TCellParameterField> fields,
+                    ParameterName name, TCellParameters& p) {
+    for (const TCellParameterField& f : fields)
+        p.*f.Value = e.Number(f.*name);
 }
 
 // A stored "Idx" must be the position of what is being made. A missing one fails the same way.
@@ -206,14 +202,13 @@ int IndexIn(const TXmlElement& e, const char* name, int count, const char* list)
 void ReadSubnet(const TXmlElement& e, TSubnet& subnet, int index) {
     CheckIdx(e, index, msg::kXmlSubnetIdx);
     subnet.SetName(e.String("Name"));
-    ReadParameters(e, kDefaultParameters, subnet);
+    ReadParameters(e, kAllParameters, kDefaultName, subnet.Parameters());
     // The number is the subnet's channel in every cell: it must be its place in the list.
     const std::int32_t number = e.Integer("fNumSubNet");
     if (number != index)
         e.Fail("the attribute \"fNumSubNet\" is " + std::to_string(number) + ", not " +
                std::to_string(index));
     subnet.SetNumSubNet(number);
-    CheckSubnetNumbers(subnet, e.SourceName());
 }
 
 void ReadCell(const TXmlElement& e, TNeuron& cell) {
@@ -228,12 +223,7 @@ void ReadCell(const TXmlElement& e, TNeuron& cell) {
     cell.SetOldActivation(e.Number("OldActivation"));
     cell.SetDerivate(e.Number("Derivate"));
     cell.SetContextAct(e.Number("ContextAct"));
-    cell.SetThresold(e.Number("Thresold"));
-    cell.SetThresold1(e.Number("Thresold1"));
-    cell.SetNu(e.Number("Nu"));
-    cell.SetMu(e.Number("Mu"));
-    cell.SetNoise(e.Number("Noise"));
-    cell.SetForceContext(e.Number("ForceContext"));
+    ReadParameters(e, kCellAttributes, kFieldName, cell.Parameters());
     cell.SetLastNumTrain(e.Integer("LastNumTrain"));
     if (e.HasAttribute("Alfa")) cell.SetAlfa(e.Number("Alfa"));
     if (e.HasAttribute("D")) cell.SetD(e.Number("D"));
@@ -257,7 +247,6 @@ void ReadCell(const TXmlElement& e, TNeuron& cell) {
     TArray1D& sigma = cell.Sigmas();
     for (std::size_t k = 0; k < sigmas.size(); ++k)
         sigma[k] = sigmas[k].Number("Value");
-    CheckCellNumbers(cell, e.SourceName());
 }
 
 void ReadConnections(const TXmlElement& e, TNeuron& cell) {
@@ -281,7 +270,6 @@ void ReadConnections(const TXmlElement& e, TNeuron& cell) {
         cell.DeltaWs()[at] = c.Number("DeltaW");
         cell.Modifieds()[at] = c.Boolean("Modified") ? 1 : 0;
     }
-    CheckConnectionNumbers(cell, e.SourceName());
 }
 
 }  // namespace
@@ -291,7 +279,7 @@ void WriteNetXML(const TNeuronalNet& Net, pugi::xml_node Additions, TXmlTextWrit
     Out.Open("NeuronalNet");
     Out.Text("Name", Net.Name());
     Out.Integer("ActivationFunctionDef", Ord(Net.ActivationFunction()));
-    WriteParameters(Out, kParameterNames, Net);
+    WriteParameters(Out, kAllParameters, kFieldName, Net.Parameters());
     for (const pugi::xml_attribute a : Additions.attributes())
         Out.Text(a.name(), a.value());
     Out.OpenChildren();
@@ -332,8 +320,7 @@ void ReadNetXML(const TXmlElement& Root, TNeuronalNet& Into) {
     Into.SetName(Root.String("Name"));
     Into.SetActivationFunction(
         Root.Ordinal<TActivationFunctionType>("ActivationFunctionDef", kActivationFunctionCount));
-    ReadParameters(Root, kParameterNames, Into);
-    CheckNetNumbers(Into, Root.SourceName());
+    ReadParameters(Root, kAllParameters, kFieldName, Into.Parameters());
 
     // Subnets first: cells name them by index.
     const TXmlElement subnetsNode = Root.Child("SubNets");
@@ -357,10 +344,9 @@ void ReadNetXML(const TXmlElement& Root, TNeuronalNet& Into) {
         layer.SetActivationFunction(
             c.Ordinal<TActivationFunctionType>("ActivationFunctionDef", kActivationFunctionCount));
         layer.SetLastNumTrain(c.Integer("LastNumTrain"));
-        ReadParameters(c, kDefaultParameters, layer);
+        ReadParameters(c, kAllParameters, kDefaultName, layer.Parameters());
         layer.SetNumSubNet(c.Integer("fNumSubNet"));
         layer.SetInWeight(c.Number("fInWeight"));
-        CheckLayerNumbers(layer, c.SourceName());
         inputItems[static_cast<std::size_t>(i)] =
             c.Child("InputLayersList").Items(c.Count("InputLayerCount"), "InputLayerCount");
 
@@ -380,6 +366,7 @@ void ReadNetXML(const TXmlElement& Root, TNeuronalNet& Into) {
         for (std::size_t j = 0; j < cells.size(); ++j)
             ReadConnections(cells[j], Into.Layer(i).Neuron(static_cast<int>(j)));
     }
+    CheckNetNumbers(Into, Root.SourceName(), TSubnetOrder::BeforeLayers);
 }
 
 // ---- the network's own operations ----

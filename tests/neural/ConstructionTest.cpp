@@ -130,6 +130,74 @@ TEST_F(ConstructionTest, SetAllNeuronsPushesOnlyTheChosenItems) {
     }
 }
 
+// Each item moves its own parameter and no other, at every level that pushes; ForceContext is
+// no item and never moves.
+TEST_F(ConstructionTest, EachSettingItemPushesItsOwnParameter) {
+    struct Number {
+        TSettingItem item;
+        double TCellParameters::*field;
+    };
+    const Number numbers[] = {{sAlfa, &TCellParameters::Alfa},
+                              {sThresold, &TCellParameters::Thresold},
+                              {sThresold1, &TCellParameters::Thresold1},
+                              {sNu, &TCellParameters::Nu},
+                              {sMu, &TCellParameters::Mu},
+                              {sNoise, &TCellParameters::Noise}};
+    // Every parameter of x a value of its own: base + its row, the function by base.
+    const auto fill = [&numbers](TCellParameterHolder& x, int base) {
+        TCellParameters& p = x.Parameters();
+        double value = base;
+        for (const Number& n : numbers)
+            p.*n.field = value++;
+        p.ForceContext = base + 0.5;
+        p.ActivationFunction = static_cast<TActivationFunctionType>(base % 6);
+    };
+    // x holds the values fill(x, own) gave it, but for the pushed one, which is from's.
+    const auto expect = [&numbers](const TCellParameterHolder& x, int own, TSettingItem pushed,
+                                   int from) {
+        const TCellParameters& p = x.Parameters();
+        double row = 0;
+        for (const Number& n : numbers)
+            EXPECT_EQ(p.*n.field, (n.item == pushed ? from : own) + row++);
+        EXPECT_EQ(p.ForceContext, own + 0.5);
+        const int function = pushed == sAFType ? from : own;
+        EXPECT_EQ(p.ActivationFunction, static_cast<TActivationFunctionType>(function % 6));
+    };
+    for (const TSettingItem pushed : {sAlfa, sThresold, sThresold1, sNu, sMu, sNoise, sAFType}) {
+        SCOPED_TRACE(static_cast<int>(pushed));
+        TNeuronalNet net;
+        TLayer& layer = net.AddLayer(HiddenL);
+        layer.CreateNeurons(2);
+        TSubnet& subnet = net.AddSubnet();
+        subnet.AddNeuron(layer.Neuron(1));
+        const auto fillAll = [&] {
+            fill(net, 10);
+            fill(layer, 21);
+            fill(layer.Neuron(0), 32);
+            fill(layer.Neuron(1), 43);
+            fill(subnet, 54);
+        };
+
+        fillAll();
+        net.SetAllNeurons({pushed});
+        expect(layer, 21, pushed, 10);
+        expect(layer.Neuron(0), 32, pushed, 10);
+        expect(layer.Neuron(1), 43, pushed, 10);
+
+        fillAll();
+        layer.SetAllNeurons({pushed});
+        expect(net, 10, pushed, 10);
+        expect(layer.Neuron(0), 32, pushed, 21);
+        expect(layer.Neuron(1), 43, pushed, 21);
+
+        fillAll();
+        subnet.SetAllNeurons({pushed});
+        expect(layer, 21, pushed, 21);
+        expect(layer.Neuron(0), 32, pushed, 32);
+        expect(layer.Neuron(1), 43, pushed, 54);
+    }
+}
+
 TEST_F(ConstructionTest, InitWeightsKeepsWeightsAwayFromZero) {
     TNeuronalNet net;
     TLayer& input = net.AddLayer(InputL);

@@ -132,6 +132,27 @@ TEST_P(NonFiniteNumbersTest, AreRefusedWhereTheEngineComputesWithThem) {
     }
 }
 
+// Of several bad numbers the one the reader reads first is named: the stream holds the subnets
+// after the layers, the XML reader takes them first; connections come last in both.
+TEST_P(NonFiniteNumbersTest, TheFirstBadNumberReadIsNamed) {
+    TNeuronalNet source;
+    test::BuildRichNet(source);
+    Output(source).Weights()[0] = kNaN;
+    source.Subnet(1).SetMu(kNaN);
+    Hidden(source).SetSigma(0, kInf);
+    source.Layer(3).SetNoise(-kInf);
+    const std::string file = Save(source);
+    TNeuronalNet target;
+    try {
+        Load(target, file);
+        ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+        const std::string expected = Stream() ? "Noise is -INF, not a finite number (layer 3)"
+                                              : "Mu is NAN, not a finite number (subnet 1)";
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+}
+
 TEST_P(NonFiniteNumbersTest, FiniteExtremesStillLoad) {
     TNeuronalNet source;
     test::BuildRichNet(source);
