@@ -76,7 +76,8 @@ void TEEGGenerateRun::ReadParams() {
     params_.NumCycles = GetParNetIAtLeast(grid, "Num_Cycles", 1, run);
     params_.EEGCount = GetParNetIAtLeast(grid, "EEG_Count", 1, run);
     params_.L = GetParNetIAtLeast(grid, "L_EEG", kMinSequenceLength, run);
-    params_.ShagOut = GetParNetIAtLeast(grid, "ShagOut", 1, run);
+    // An output line correlates the steps since the last one: a single step has no spread.
+    params_.ShagOut = GetParNetIAtLeast(grid, "ShagOut", 2, run);
     params_.NumNet = GetParNetIAtLeast(grid, "Num_Net", 1, run);
     params_.MinErr = grid.GetParNetD("Min_Err");
     params_.Feedback = grid.GetParText("Generate") == "Activate";
