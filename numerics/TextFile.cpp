@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "numerics/Error.h"
 
@@ -79,6 +81,29 @@ constexpr char16_t kCp1251High[128] = {
     0x044C, 0x044D, 0x044E, 0x044F};
 
 std::atomic<unsigned> tempCounter{0};
+
+// Links followed before a save gives up, as the kernel's own limit for a path.
+constexpr int kMaxLinks = 40;
+
+// The file a save to path writes: path itself, or, where path is a symbolic link, the file the
+// link names (through every further link), so that the save changes that file and keeps the
+// link. The file need not exist yet. Throws Error naming path when a link cannot be read or the
+// links go round in a loop.
+std::string SaveTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path target = path;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target.string();
+        std::error_code error;
+        const fs::path named = fs::read_symlink(target, error);
+        if (error)
+            throw Error("Cannot write file " + path + ": the link " + target.string() +
+                        " cannot be read (" + error.message() + ")");
+        target = named.is_absolute() ? named : target.parent_path() / named;
+    }
+    throw Error("Cannot write file " + path + ": " + Reason(ELOOP));
+}
 
 }  // namespace
 
@@ -189,9 +214,10 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     return SplitLines(DecodeText(ReadFileBytes(path)));
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
+AtomicFileWriter::AtomicFileWriter(std::string path)
+    : path_(std::move(path)), target_(SaveTarget(path_)) {
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        tempPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "-" +
+        tempPath_ = target_ + ".tmp" + std::to_string(::getpid()) + "-" +
                     std::to_string(tempCounter.fetch_add(1));
         fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) Fail("Cannot create file ", errno);
@@ -199,7 +225,7 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
     if (fd_ < 0) Fail("Cannot create file ", EEXIST);
     // A file that is replaced keeps its permissions.
     struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -268,7 +294,7 @@ void AtomicFileWriter::Commit() {
         ::unlink(tempPath_.c_str());
         throw Error("Cannot write file " + path_ + ": " + Reason(error));
     }
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         ::unlink(tempPath_.c_str());
         throw Error("Cannot write file " + path_ + ": " + Reason(error));

@@ -28,8 +28,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 std::vector<std::string> ReadTextLines(const std::string& path);
 
 // Writes to a new file beside the target and renames it into place on Commit(); a writer that
-// is destroyed without Commit() removes its file and leaves the target untouched. Every failure
-// throws Error naming the target file.
+// is destroyed without Commit() removes its file and leaves the target untouched. A path that is
+// a symbolic link has the file it names written, and stays a link. Every failure throws Error
+// naming the path.
 class AtomicFileWriter {
   public:
     explicit AtomicFileWriter(std::string path);
@@ -48,6 +49,7 @@ class AtomicFileWriter {
     [[noreturn]] void Fail(const std::string& what, int error);
 
     std::string path_;
+    std::string target_;  // path_, or the file the link at path_ names
     std::string tempPath_;
     int fd_ = -1;
     std::string buffer_;

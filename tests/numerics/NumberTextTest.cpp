@@ -137,8 +137,10 @@ TEST(NumberTextTest, StrictConversionsNameTheText) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
     }
     EXPECT_EQ(StrToInt(" -17 "), -17);
-    EXPECT_FALSE(ParseInteger("1.5").has_value());
-    EXPECT_FALSE(ParseInteger("99999999999999999999").has_value());
+    EXPECT_EQ(StrToInt("+17"), 17);
+    // An integer has one sign.
+    for (const char* text : {"1.5", "99999999999999999999", "+-1", "-+1", "++1", "--1", "+", "-"})
+        EXPECT_FALSE(ParseInteger(text).has_value()) << text;
     EXPECT_THROW(StrToInt("x"), Error);
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "numerics/DelimitedText.h"
 #include "numerics/Error.h"
@@ -129,6 +133,73 @@ TEST(AtomicFileTest, LargeWritesArriveWhole) {
     writer.Write("tail");
     writer.Commit();
     EXPECT_EQ(dir.Read("big"), "head" + big + "tail");
+}
+
+// A save to a symbolic link writes the file the link names, through a chain of links, relative
+// or absolute, to a file that may not exist yet, and the links stay links.
+TEST(AtomicFileTest, ASaveThroughALinkWritesTheFileItNames) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // link name, what it names
+        const char* saved;                                       // the name saved to
+        const char* written;                                     // the file that must change
+    };
+    const std::vector<Case> cases = {
+        {"a relative link", {{"out.csv", "data/real.csv"}}, "out.csv", "data/real.csv"},
+        {"an absolute link", {{"out.csv", "<dir>/data/real.csv"}}, "out.csv", "data/real.csv"},
+        {"a link to a link",
+         {{"data/inner.csv", "real.csv"}, {"out.csv", "data/inner.csv"}},
+         "out.csv",
+         "data/real.csv"},
+        {"a link to a file not there yet",
+         {{"out.csv", "data/new.csv"}},
+         "out.csv",
+         "data/new.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        fs::create_directory(dir.Path() / "data");
+        dir.Write("data/real.csv", "old");
+        fs::permissions(dir.Path() / "data/real.csv", fs::perms(0640));
+        for (const auto& [link, named] : c.links) {
+            std::string to = named;
+            if (to.starts_with("<dir>")) to = dir.Path().string() + to.substr(5);
+            fs::create_symlink(to, dir.Path() / link);
+        }
+        WriteTextLines(dir.File(c.saved), {"new"});
+        EXPECT_EQ(dir.Read(c.written), "new\r\n");
+        for (const auto& [link, named] : c.links)
+            EXPECT_TRUE(fs::is_symlink(dir.Path() / link)) << link << " is no longer a link";
+        if (std::string(c.written) == "data/real.csv") {
+            EXPECT_EQ(fs::status(dir.Path() / c.written).permissions(), fs::perms(0640));
+        }
+        // Nothing but the links and the files is left: no temporary file.
+        std::set<std::string> expected = {"data", "data/real.csv", c.written};
+        for (const auto& link : c.links)
+            expected.insert(link.first);
+        std::set<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+            found.insert(entry.path().lexically_relative(dir.Path()).string());
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST(AtomicFileTest, LinksInALoopAreReported) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    fs::create_symlink("b.csv", dir.Path() / "a.csv");
+    fs::create_symlink("a.csv", dir.Path() / "b.csv");
+    const std::string path = dir.File("a.csv");
+    try {
+        WriteFileAtomic(path, "x");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "a.csv"));
 }
 
 TEST(AtomicFileTest, UnwritableFolderIsReported) {
