@@ -133,8 +133,10 @@ class TEEG {
     // every sample could be read.
     std::uint64_t GetEEGArray(TEEGArray& buffer, std::uint32_t startTime, std::uint32_t duration);
     // Appends duration ms of samples at the end of the data area and counts them into
-    // SampleNmb in memory; returns the bytes written, 0 on a failure. Throws Error, writing
-    // nothing, when the samples would overwrite a block that follows the data.
+    // SampleNmb in memory; returns the bytes written, 0 on a failure that left the file as it
+    // was. Throws Error, writing nothing, when the samples would overwrite a block that follows
+    // the data, and FileNotRestored, naming the file, when a write failed part way and the file
+    // could not be put back.
     std::uint64_t AppendEEGData(std::span<const std::uint8_t> buffer, std::uint32_t duration);
 
     // Epochs read from the ".exp" export: one row of MonChanNmb floats per sample.

@@ -316,6 +316,9 @@ std::uint64_t TEEG::AppendEEGData(std::span<const std::uint8_t> buffer, std::uin
                     std::to_string(fileSize) + "; nothing was appended");
     try {
         fEEGStream.WriteWhole(end, buffer.data(), static_cast<std::size_t>(bytes));
+    } catch (const FileNotRestored&) {
+        // The recording no longer matches its header: not a refusal the caller may pass over.
+        throw;
     } catch (const Error&) {
         return 0;
     }

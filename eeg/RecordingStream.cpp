@@ -136,8 +136,9 @@ void RecordingStream::WriteWhole(std::uint64_t offset, const void* src, std::siz
             Truncate(oldSize);
             WriteAt(offset, replaced.data(), replaced.size());
         } catch (const Error& restoring) {
-            throw Error(std::string(failed.what()) +
-                        "; the file could not be put back as it was: " + restoring.what());
+            throw FileNotRestored(
+                std::string(failed.what()) +
+                "; the file could not be put back as it was: " + restoring.what());
         }
         throw;
     }

@@ -6,7 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "numerics/Error.h"
+
 namespace vexa {
+
+// A write failed part way, and putting the file back as it was failed too: the file no longer
+// holds what it held before the write, nor what the write meant to leave.
+class FileNotRestored : public Error {
+  public:
+    using Error::Error;
+};
 
 class RecordingStream {
   public:
@@ -30,7 +39,8 @@ class RecordingStream {
     std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t size) const;
     void WriteAt(std::uint64_t offset, const void* src, std::size_t size);
     // WriteAt, all or nothing: should the write fail part way (a full disk), the file gets back
-    // its size and the bytes the write replaced before the error passes on.
+    // its size and the bytes the write replaced before the error passes on; should that fail as
+    // well, FileNotRestored names both failures.
     void WriteWhole(std::uint64_t offset, const void* src, std::size_t size);
     void Truncate(std::uint64_t size);
 

@@ -488,6 +488,48 @@ TEST(EEGWriterTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_EQ(writer.Header().ChanNmb, 0);
 }
 
+// A file already longer than the room left: the write fails part way, and so does putting back
+// the bytes it replaced. The recording no longer matches its header, and the call says so,
+// naming the file, as an error the caller cannot take for a refusal.
+TEST(EEGWriterTest, AWriteThatCannotBePutBackIsAnError) {
+    test::TempDir dir;
+    RecordingPlan plan = TwoChannels(4);
+    plan.data = Samples16(4, 2);
+    const std::string recording = test::BuildEeg(plan);
+    const std::string four = Samples16(4, 2);  // 16 bytes
+    const std::string trailing(20, 'x');       // bytes after the data that no block claims
+    const std::uint8_t order[] = {1, 2};
+    const std::vector<std::pair<const char*, std::function<void(TEEG&)>>> calls = {
+        {"an append", [&](TEEG& eeg) { eeg.AppendEEGData(Bytes(four), 8); }},
+        {"a trial table",
+         [&](TEEG& eeg) {
+             TeegHeader h = eeg.Header();
+             h.TrialOffset = static_cast<std::uint32_t>(eeg.EndDataOffset());
+             eeg.SetHeader(h);
+             eeg.CreateTrial(order, 0, 10);
+         }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        const std::string name = dir.Write("r.eeg", recording + trailing);
+        TEEG eeg;
+        eeg.OpenEEG(name, OpenMode::eOpenReadWrite);
+        std::string message = "no error";
+        {
+            const FileSizeLimit full(recording.size() + 5);
+            try {
+                call(eeg);
+            } catch (const Error& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+        EXPECT_NE(message.find("could not be put back"), std::string::npos) << message;
+        EXPECT_EQ(eeg.SampleNmb(), 4u);
+        EXPECT_EQ(eeg.TrialNmb(), 0);
+    }
+}
+
 // A template opens with the source's own blocks, or is refused before a byte of the target is
 // written.
 TEST(EEGWriterTest, TemplatesOnlyOfWhatLiesBeforeTheData) {
