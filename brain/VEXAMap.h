@@ -8,7 +8,9 @@
 //
 // Model files are the network's XML document with the model's own part on the root element:
 // "NameVEXA"="VEXA", "CenterType" (the kind's ordinal), for the kind ctSome also "CenterCount"
-// (the requested count, which the centres are rebuilt from), and the element "Leads"
+// (the requested count, which the centres are rebuilt from; a file without it rebuilds them from
+// the number of centre units, and a model read from such a file is saved without it when that
+// gave another number of centres), and the element "Leads"
 // ("LeadCount", then one element per lead, named after its site, with the site's ordinal in
 // "Index"). The lead field comes back with the network's weights; the variant is the file's
 // (5 layers linear, 6 perceptron). A load reads and checks everything before anything changes.

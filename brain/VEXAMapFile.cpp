@@ -71,8 +71,11 @@ void TVEXAMap::CheckStreamNetwork(const TNeuronalNet& Loaded, const std::string&
 void TVEXAMap::SaveXMLAdditions(pugi::xml_node Root) const {
     SetXmlAttribute(Root, "NameVEXA", "VEXA");
     SetXmlAttribute(Root, "CenterType", Ord(fCenterType));
-    // The number of centre units alone does not give back the voxels of this kind.
-    if (fCenterType == TCenterType::ctSome)
+    // The number of centre units alone does not give back the voxels of this kind. A model read
+    // from a file without the count was rebuilt from its number of units, which can give one
+    // centre fewer than it has units; the count would not be taken back with such a list, and
+    // without it the file rebuilds the same centres again.
+    if (fCenterType == TCenterType::ctSome && fCenters->Count() == NumCenters())
         SetXmlAttribute(Root, "CenterCount", fCenters->CenterCount());
     pugi::xml_node leads = Root.append_child("Leads");
     SetXmlAttribute(leads, "LeadCount", NumChan());

@@ -186,6 +186,45 @@ TEST_F(VEXAMapFileTest, SomeCentresComeBackAtTheVoxelsTheyWereSavedAt) {
     EXPECT_EQ(oldSeven->Centers()[4].Num(), 4);
 }
 
+// Whatever file a model came from, saving it writes a file that opens again as the same model,
+// and saving that one writes the same bytes. Files without the count of the kind "some voxels"
+// (of earlier versions, or written by hand) included: 7 asked gives 6 centre units, which rebuild
+// 5 centres.
+TEST_F(VEXAMapFileTest, EveryModelOpenedSavesToAFileThatOpensAgainAsTheSameModel) {
+    const auto dropCount = [](pugi::xml_node root) { root.remove_attribute("CenterCount"); };
+    const auto keep = [](pugi::xml_node) {};
+    struct Case {
+        const char* Name;
+        int Asked;
+        bool Linear;
+        Edit Change;
+    };
+    const std::vector<Case> cases = {
+        {"7 asked, without the count", 7, kPerceptron, dropCount},
+        {"19 asked, without the count", 19, kLinear, dropCount},
+        {"6 asked, without the count", 6, kLinear, dropCount},
+        {"7 asked, with the count", 7, kPerceptron, keep},
+        {"16 asked, with the count", 16, kLinear, keep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto made = Make(kFourSites, ctSome, c.Asked, c.Linear);
+        const std::string opened = Edited(Save(*made, "made.xml"), c.Change, "opened.xml");
+        auto first = TVEXAMap::FromXMLFile(opened);
+        // Save VEXA over the file it came from, and the snapshot a run writes of it.
+        const std::string again = Save(*first, "opened.xml");
+        auto second = TVEXAMap::FromXMLFile(again);
+        ExpectSameModel(*second, *first);
+        EXPECT_EQ(test::CentreVoxels(second->Centers()), test::CentreVoxels(first->Centers()));
+        auto into = Make(kFourSites, ctLobe, 0, c.Linear);
+        into->LoadFromXML(again);
+        ExpectSameModel(*into, *first);
+        const std::string bytes = dir.Read("opened.xml");
+        Save(*into, "third.xml");
+        EXPECT_TRUE(dir.Read("third.xml") == bytes) << "a second save wrote other bytes";
+    }
+}
+
 TEST_F(VEXAMapFileTest, AFaultyOrMismatchedFileLeavesTheModelAsItWas) {
     auto source = Make(kFourSites, ctLobe, 0, kLinear);
     const std::string good = Save(*source, "good.xml");
