@@ -33,6 +33,9 @@ constexpr TSetting kFullPush{sAlfa, sNu, sMu, sNoise, sAFType};
 constexpr double kFlatSpread = 0.001;
 // The last L_EEG div 3 rows are tested, and their spread needs two of them.
 constexpr int kMinSequenceLength = 6;
+constexpr const char* kShagOutReason =
+    "an output line comes every ShagOut steps and correlates the steps since the line before, "
+    "and a correlation over a single step has no spread";
 
 std::string PadInt(long long value, int width) {
     std::string text = std::to_string(value);
@@ -76,8 +79,7 @@ void TEEGGenerateRun::ReadParams() {
     params_.NumCycles = GetParNetIAtLeast(grid, "Num_Cycles", 1, run);
     params_.EEGCount = GetParNetIAtLeast(grid, "EEG_Count", 1, run);
     params_.L = GetParNetIAtLeast(grid, "L_EEG", kMinSequenceLength, run);
-    // An output line correlates the steps since the last one: a single step has no spread.
-    params_.ShagOut = GetParNetIAtLeast(grid, "ShagOut", 2, run);
+    params_.ShagOut = GetParNetIAtLeast(grid, "ShagOut", 2, run, kShagOutReason);
     params_.NumNet = GetParNetIAtLeast(grid, "Num_Net", 1, run);
     params_.MinErr = grid.GetParNetD("Min_Err");
     params_.Feedback = grid.GetParText("Generate") == "Activate";

@@ -66,6 +66,8 @@ TEEGLearnSettings TEEGLearnSettings::Read(const TParamGrid& grid) {
 void TEEGLearnSettings::Check() const {
     Require(StepEEG >= 0, "StepEEG", StepEEG,
             "the first lag must be 0 or more, or vectors would lie before the recording");
+    Require(MaxStepEEG >= StepEEG, "MaxStepEEG", MaxStepEEG,
+            "it is below StepEEG = " + Num(StepEEG) + ", so no lag would run");
     Require(Num_Cycles >= 1, "Num_Cycles", Num_Cycles,
             "the number of cycles must be at least 1, or no network would learn");
     Require(Num_Net >= 1, "Num_Net", Num_Net, "the number of networks must be at least 1");
@@ -81,16 +83,16 @@ void TEEGLearnSettings::Check() const {
             "it is below L_EEG = " + Num(L_EEG) + ", so no training length would run");
 }
 
-std::optional<std::int64_t> TEEGLearnSettings::LargestRow() const {
+std::optional<TRowSpan> TEEGLearnSettings::Rows() const {
     if (MaxStepEEG < StepEEG || L_EEG > L_EEGMax || Step_L_EEG < 1 || Num_Net < 1 || Num_Cycles < 1)
         return std::nullopt;
     const std::int64_t longest =
         L_EEG + (static_cast<std::int64_t>(L_EEGMax) - L_EEG) / Step_L_EEG * Step_L_EEG;
     const std::int64_t step = static_cast<std::int64_t>(MaxStepEEG) + 1;
+    const std::int64_t reach = TEEGBinArray::SmoothReach(static_cast<int>(step / 2));
     // The check pass starts where the first lag of the grid places it and reads one step
     // further than the learning pass.
-    return StartSample + longest * StepEEG + longest * step +
-           TEEGBinArray::SmoothReach(static_cast<int>(step / 2));
+    return TRowSpan{StartSample - reach, StartSample + longest * StepEEG + longest * step + reach};
 }
 
 std::string LearnChartStem(int lag, int net, int centers, int leads, int epoch, int length,
@@ -147,11 +149,12 @@ void TEEGLearnRun::CheckReady() {
                     "has, or create the model from these recordings");
     settings_ = TEEGLearnSettings::Read(ctx_.Params);
     settings_.Check();
-    // Found now, not after hours of networks; rows past the end would otherwise also shrink
-    // the smoothed vectors towards zero unnoticed.
-    if (const auto last = settings_.LargestRow())
-        RequireRowInRecordings(*eeg_, *last, msg::kLearnEEG, "run",
-                               "StartSample, L_EEGMax or MaxStepEEG");
+    // Found now, not after hours of networks; rows outside the recordings would otherwise also
+    // shrink the smoothed vectors towards zero unnoticed.
+    if (const auto read = settings_.Rows())
+        RequireRowsInRecordings(*eeg_, *read, msg::kLearnEEG, "run",
+                                "lower StartSample, L_EEGMax or MaxStepEEG",
+                                "raise StartSample or lower MaxStepEEG");
     const long long cells = static_cast<long long>(model_->NumCenters()) * model_->NumCenters();
     RequireMemory(static_cast<long double>(settings_.Num_Net) *
                       (static_cast<long double>(cells) * sizeof(double) + sizeof(TArray1D)),

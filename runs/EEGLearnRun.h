@@ -20,6 +20,7 @@
 
 #include "numerics/Types.h"
 #include "runs/RunHost.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 
@@ -47,14 +48,16 @@ struct TEEGLearnSettings {
     static TEEGLearnSettings Read(const TParamGrid& grid);
     // Throws Error naming the key and its value when the run cannot work with it: a length or
     // length step below 1 (division by zero, a length loop without end), a last length below
-    // the first (no length would run), a negative first lag or first sample (vectors before the
-    // recording), a cycle or network count below 1 (nothing to learn, or untrained networks
-    // written as results), or a statistics period of 1 (a window of one vector has no spread).
+    // the first or a last lag below the first (no length or no lag would run), a negative first
+    // lag or first sample (vectors before the recording), a cycle or network count below 1
+    // (nothing to learn, or untrained networks written as results), or a statistics period of 1
+    // (a window of one vector has no spread).
     void Check() const;
-    // The largest row of the recordings the run reads: the last check target of the longest
-    // length at the last lag, smoothing window included. None when no vector is read (no lag,
-    // no length, no network or no cycle).
-    std::optional<std::int64_t> LargestRow() const;
+    // The first and last row of the recordings the run reads, smoothing windows included: the
+    // first learning vector and the last check target of the longest length, both at the last
+    // lag, whose window is the widest. None when no vector is read (no lag, no length, no
+    // network or no cycle).
+    std::optional<TRowSpan> Rows() const;
 };
 
 // Result file names; stamp is the run's RunStamp. The chart picture's stem gets ".svg" from the

@@ -25,21 +25,27 @@ TEEGBinArray& RequireRecordings(const TAppState& state, std::string_view command
 }
 
 int GetParNetIAtLeast(const TParamGrid& grid, std::string_view key, int minimum,
-                      std::string_view run) {
+                      std::string_view run, std::string_view reason) {
     const int value = grid.GetParNetI(key);
     if (value < minimum)
         throw Error("\"" + std::string(run) + "\" needs " + std::string(key) + " of at least " +
-                    std::to_string(minimum) + ", not " + std::to_string(value));
+                    std::to_string(minimum) + ", not " + std::to_string(value) +
+                    (reason.empty() ? "" : ": " + std::string(reason)));
     return value;
 }
 
-void RequireRowInRecordings(const TEEGBinArray& eeg, std::int64_t row, std::string_view command,
-                            std::string_view reader, std::string_view keys) {
+void RequireRowsInRecordings(const TEEGBinArray& eeg, const TRowSpan& span,
+                             std::string_view command, std::string_view reader,
+                             std::string_view pastAdvice, std::string_view beforeAdvice) {
+    const std::string reads =
+        std::string(command) + ": the " + std::string(reader) + " would read row ";
     const std::uint64_t rows = eeg.Rows();
-    if (row < 0 || static_cast<std::uint64_t>(row) < rows) return;
-    throw Error(std::string(command) + ": the " + std::string(reader) + " would read row " +
-                std::to_string(row) + " of the recordings, which hold " + std::to_string(rows) +
-                " rows; lower " + std::string(keys));
+    if (span.Last >= 0 && static_cast<std::uint64_t>(span.Last) >= rows)
+        throw Error(reads + std::to_string(span.Last) + " of the recordings, which hold " +
+                    std::to_string(rows) + " rows; " + std::string(pastAdvice));
+    if (span.First < 0)
+        throw Error(reads + std::to_string(span.First) +
+                    ", before the first row of the recordings; " + std::string(beforeAdvice));
 }
 
 std::uint64_t MachineMemory() {

@@ -1,8 +1,8 @@
 // What a command or run checks before it changes anything: that there is a model or there are
 // recordings to work on, that the grid values it counts with are large enough, since a zero or a
 // negative count or period would make it loop without end, divide by zero or read outside its
-// data, that it reads no row past the recordings' last, and that the tables it sizes from the
-// grid fit in the machine's memory.
+// data, that it reads no row before the recordings' first or past their last, and that the
+// tables it sizes from the grid fit in the machine's memory.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +30,25 @@ const std::shared_ptr<TVEXAMap>& RequireModel(const TAppState& state);
 TEEGBinArray& RequireRecordings(const TAppState& state, std::string_view command);
 
 // GetParNetI of the key; throws Error naming the run, the key, the least value it accepts and the
-// value found when the value is smaller.
+// value found when the value is smaller, followed by ": <reason>" when a reason is given.
 int GetParNetIAtLeast(const TParamGrid& grid, std::string_view key, int minimum,
-                      std::string_view run);
+                      std::string_view run, std::string_view reason = {});
+
+// The first and the last row of the recordings a reader reads, smoothing windows included.
+struct TRowSpan {
+    std::int64_t First = 0;
+    std::int64_t Last = 0;
+    bool operator==(const TRowSpan&) const = default;
+};
 
 // Throws Error "<command>: the <reader> would read row <row> of the recordings, which hold <n>
-// rows; lower <keys>" when the row lies past the last row of the recordings (a row before the
-// first is left to the reader).
-void RequireRowInRecordings(const TEEGBinArray& eeg, std::int64_t row, std::string_view command,
-                            std::string_view reader, std::string_view keys);
+// rows; <pastAdvice>" when the span's last row lies past the last row of the recordings, and
+// "<command>: the <reader> would read row <row>, before the first row of the recordings;
+// <beforeAdvice>" when its first row lies before row 0. Either would shrink the smoothed vectors
+// towards zero unnoticed, or end the reader midway.
+void RequireRowsInRecordings(const TEEGBinArray& eeg, const TRowSpan& span,
+                             std::string_view command, std::string_view reader,
+                             std::string_view pastAdvice, std::string_view beforeAdvice);
 
 // The physical memory of this machine, in bytes.
 std::uint64_t MachineMemory();

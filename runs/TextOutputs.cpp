@@ -43,10 +43,12 @@ std::int64_t EEGListingSample(int row, int step, int startSample) {
     return static_cast<std::int64_t>(row) * step + startSample;
 }
 
-std::optional<std::int64_t> EEGListingLargestRow(int startSample, int step, int rows) {
+std::optional<TRowSpan> EEGListingRows(int startSample, int step, int rows) {
     if (rows < 1) return std::nullopt;
     const std::int64_t last = EEGListingSample(rows - 1, step, startSample);
-    return std::max<std::int64_t>(startSample, last) + TEEGBinArray::SmoothReach(step / 2);
+    const std::int64_t reach = TEEGBinArray::SmoothReach(step / 2);
+    return TRowSpan{std::min<std::int64_t>(startSample, last) - reach,
+                    std::max<std::int64_t>(startSample, last) + reach};
 }
 
 void WriteEEGVectors(TEEGBinArray& eeg, const TParamGrid& params, TLogSink& log,
@@ -63,10 +65,12 @@ void WriteEEGVectors(TEEGBinArray& eeg, const TParamGrid& params, TLogSink& log,
         log.Add(header);
         throw;
     }
-    // Refused before a line is written or a smoothing window is made: rows past the end would
-    // list vectors shrunk towards zero, or end the listing midway.
-    if (const auto largest = EEGListingLargestRow(startSample, step, rows))
-        RequireRowInRecordings(eeg, *largest, "GetEEG", "listing", "StartSample, L_EEG or StepEEG");
+    // Refused before a line is written or a smoothing window is made.
+    if (const auto read = EEGListingRows(startSample, step, rows))
+        RequireRowsInRecordings(eeg, *read, "GetEEG", "listing",
+                                "lower StartSample, L_EEG or StepEEG",
+                                step < 0 ? "raise StartSample or StepEEG, or lower L_EEG"
+                                         : "raise StartSample or lower StepEEG");
     if (!AddLine(log, header, between)) return;
     TArray1D vector;
     for (int row = 0; row < rows; ++row) {

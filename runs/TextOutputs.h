@@ -9,6 +9,7 @@
 #include <string>
 
 #include "numerics/Types.h"
+#include "runs/RunPreconditions.h"
 
 namespace vexa {
 
@@ -31,14 +32,14 @@ std::string EEGHeaderLine(const TEEGLeadList& leads);
 // Row `row` of the listing reads this sample: row x step + startSample, worked out in 64 bits
 // as the learning run does, so large grid values never wrap round to another sample.
 std::int64_t EEGListingSample(int row, int step, int startSample);
-// The largest row of the recordings the listing reads, its smoothing window included; none
+// The first and last row of the recordings the listing reads, smoothing windows included; none
 // without rows.
-std::optional<std::int64_t> EEGListingLargestRow(int startSample, int step, int rows);
+std::optional<TRowSpan> EEGListingRows(int startSample, int step, int rows);
 // The header line, then (grid StartSample, StepEEG, L_EEG read after it) L_EEG lines of the
 // smoothed vectors at the rows' samples with half-window StepEEG div 2. Refused, with nothing
-// written, when the listing would read a row past the last row of the recordings; a grid value
-// that does not convert ends it after the header line, and a row before the first one (a
-// negative sample) where it is read, with the lines before it written.
+// written and no smoothing window made, when the listing would read a row before the first row
+// of the recordings or past their last; a grid value that does not convert ends it after the
+// header line.
 void WriteEEGVectors(TEEGBinArray& eeg, const TParamGrid& params, TLogSink& log,
                      const TBetweenLines& between = {});
 

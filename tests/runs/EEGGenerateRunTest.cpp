@@ -76,6 +76,9 @@ TEST_F(EEGGenerateRunTest, WithoutAModelTheRunIsRefused) {
 }
 
 TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
+    const std::string kShagOutWhy =
+        ": an output line comes every ShagOut steps and correlates the steps since the line "
+        "before, and a correlation over a single step has no spread";
     struct Case {
         const char* key;
         const char* value;
@@ -84,9 +87,8 @@ TEST_F(EEGGenerateRunTest, GridValuesAreCheckedBeforeAnythingChanges) {
     const Case cases[] = {
         {"EEG_Count", "0", "\"Генерация ЭЭГ\" needs EEG_Count of at least 1, not 0"},
         {"L_EEG", "5", "\"Генерация ЭЭГ\" needs L_EEG of at least 6, not 5"},
-        {"ShagOut", "0", "\"Генерация ЭЭГ\" needs ShagOut of at least 2, not 0"},
-        // An output line's correlation over a single step has no spread.
-        {"ShagOut", "1", "\"Генерация ЭЭГ\" needs ShagOut of at least 2, not 1"},
+        {"ShagOut", "0", "\"Генерация ЭЭГ\" needs ShagOut of at least 2, not 0" + kShagOutWhy},
+        {"ShagOut", "1", "\"Генерация ЭЭГ\" needs ShagOut of at least 2, not 1" + kShagOutWhy},
         {"Num_Net", "-1", "\"Генерация ЭЭГ\" needs Num_Net of at least 1, not -1"},
         {"Num_Cycles", "0", "\"Генерация ЭЭГ\" needs Num_Cycles of at least 1, not 0"},
         // 2147483647 x 12 rows of four leads: some 768 GB.

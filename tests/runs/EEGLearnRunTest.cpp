@@ -561,39 +561,22 @@ TEST_F(EEGLearnRunTest, EachNetworksEntryInTheResultsIsItsOwnStatisticsLines) {
     }
 }
 
-struct NoPairsCase {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> grid;
-    std::size_t networks;
-};
-
-TEST_F(EEGLearnRunTest, GridsWithoutPairsWriteHeaderOnlyCorrelationSummaries) {
-    const NoPairsCase cases[] = {
-        {"no lag", {{"StepEEG", "3"}, {"MaxStepEEG", "2"}}, 0},
-        {"one network", {{"Num_Net", "1"}}, 4},
-    };
+// A grid without lags or lengths is refused (RefusesBeforeAnythingChanges); with one network
+// there is no pair to correlate.
+TEST_F(EEGLearnRunTest, OneNetworkWritesHeaderOnlyCorrelationSummaries) {
+    SetGrid({{"Num_Net", "1"}});
     Open();
     MakeModel(test::kLinearModel);
-    for (const NoPairsCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        // Each case in a folder of its own: the runs share one time stamp.
-        const test::TempDir caseDir;
-        state.SetOutputDir(caseDir.Path());
-        SetGrid(c.grid);
-        log.Clear();
-        host.Pictures.clear();
-        Run();
-        const int centers = Centers();
-        EXPECT_EQ(host.Pictures.size(), c.networks);
-        EXPECT_EQ(log.Lines()[0], kLogHeader);
-        EXPECT_EQ(test::ReadCrLfLines(caseDir, ReliabilityName(centers, 4, kStamp)),
-                  std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R"});
-        EXPECT_EQ(test::ReadCrLfLines(caseDir, WeightsSummaryName(centers, 4, kStamp)),
-                  std::vector<std::string>{"LagWnd;L_EEG;NetNum;Weights___;"});
-        EXPECT_EQ(test::ReadCrLfLines(caseDir, LearnResultsName(centers, 4, kStamp)).size(),
-                  1 + 7 * c.networks + grid.Lines().size());
-    }
+    Run();
+    const int centers = Centers();
+    EXPECT_EQ(host.Pictures.size(), 4u);
+    EXPECT_EQ(log.Lines()[0], kLogHeader);
+    EXPECT_EQ(test::ReadCrLfLines(dir, ReliabilityName(centers, 4, kStamp)),
+              std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R"});
+    EXPECT_EQ(test::ReadCrLfLines(dir, WeightsSummaryName(centers, 4, kStamp)),
+              std::vector<std::string>{"LagWnd;L_EEG;NetNum;Weights___;"});
+    EXPECT_EQ(test::ReadCrLfLines(dir, LearnResultsName(centers, 4, kStamp)).size(),
+              1 + 7 * 4 + grid.Lines().size());
 }
 
 struct RefusalCase {
@@ -634,6 +617,17 @@ TEST_F(EEGLearnRunTest, RefusesBeforeAnythingChanges) {
         {"negative lag", gridValue("StepEEG", "-2"), "Learn EEG: StepEEG = -2 cannot be used"},
         {"negative start", gridValue("StartSample", "-1"),
          "Learn EEG: StartSample = -1 cannot be used"},
+        // At lag 4 the first vector is smoothed over +-2 rows.
+        {"before the first row, smoothed", gridValue("StartSample", "1"),
+         "Learn EEG: the run would read row -1, before the first row of the recordings; raise "
+         "StartSample or lower MaxStepEEG"},
+        {"no lag", gridValue("MaxStepEEG", "0"),
+         "Learn EEG: MaxStepEEG = 0 cannot be used: it is below StepEEG = 3, so no lag would "
+         "run"},
+        {"negative last lag", gridValue("MaxStepEEG", "-5"),
+         "Learn EEG: MaxStepEEG = -5 cannot be used"},
+        {"a first lag beyond every last", gridValue("StepEEG", "2147483647"),
+         "Learn EEG: MaxStepEEG = 4 cannot be used: it is below StepEEG = 2147483647"},
         {"no length",
          [](EEGLearnRunTest& t) {
              t.SetGrid({{"L_EEG", "90"}, {"L_EEGMax", "60"}});
@@ -685,30 +679,32 @@ TEST_F(EEGLearnRunTest, RefusesBeforeAnythingChanges) {
     }
 }
 
-TEST(EEGLearnSettingsTest, LargestRowIsTheLastCheckTargetOfTheLongestLengthAndLastLag) {
+// The first row is the window's start of the first learning vector at the last lag, the last
+// the window's end of the last check target of the longest length at the last lag.
+TEST(EEGLearnSettingsTest, RowsRunFromTheFirstVectorToTheLastCheckTarget) {
     struct Case {
         const char* name;
         TEEGLearnSettings settings;
-        std::optional<std::int64_t> row;
+        std::optional<TRowSpan> rows;
     };
     // StepEEG, MaxStepEEG, Num_Cycles, Num_Net, ShagOut, StartSample, L_EEG, Step_L_EEG,
     // L_EEGMax.
     const Case cases[] = {
         // The defaults: 1000 + 3000 x 1 + 3000 x 21, smoothed over +-10 rows.
-        {"defaults", {1, 20, 40, 7, 300, 1000, 300, 300, 3000}, 67010},
+        {"defaults", {1, 20, 40, 7, 300, 1000, 300, 300, 3000}, TRowSpan{990, 67010}},
         // Steps 1 and 2 are not smoothed: half-windows 0 and 1 read the row itself.
-        {"lag 0", {0, 0, 1, 1, 0, 5, 10, 10, 10}, 5 + 0 + 10},
-        {"lag 1", {1, 1, 1, 1, 0, 5, 10, 10, 10}, 5 + 10 + 20},
-        {"lag 3", {1, 3, 1, 1, 0, 5, 10, 10, 10}, 5 + 10 + 40 + 2},
+        {"lag 0", {0, 0, 1, 1, 0, 5, 10, 10, 10}, TRowSpan{5, 5 + 0 + 10}},
+        {"lag 1", {1, 1, 1, 1, 0, 5, 10, 10, 10}, TRowSpan{5, 5 + 10 + 20}},
+        {"lag 3", {1, 3, 1, 1, 0, 5, 10, 10, 10}, TRowSpan{5 - 2, 5 + 10 + 40 + 2}},
         // The longest length the steps reach, not L_EEGMax.
-        {"length steps", {1, 1, 1, 1, 0, 0, 10, 30, 65}, 40 + 80},
+        {"length steps", {1, 1, 1, 1, 0, 0, 10, 30, 65}, TRowSpan{0, 40 + 80}},
         {"no lag", {3, 2, 1, 1, 0, 0, 10, 10, 10}, std::nullopt},
         {"no length", {1, 1, 1, 1, 0, 0, 20, 10, 10}, std::nullopt},
         {"no network", {1, 1, 1, 0, 0, 0, 10, 10, 10}, std::nullopt},
         {"no cycle", {1, 1, 0, 1, 0, 0, 10, 10, 10}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.settings.LargestRow(), c.row) << c.name;
+        EXPECT_EQ(c.settings.Rows(), c.rows) << c.name;
 }
 
 TEST_F(EEGLearnRunTest, ARunThatReadsUpToTheLastRowIsNotRefused) {

@@ -268,60 +268,62 @@ TEST_F(EEGListing, NoRowsOrNoUsedLeads) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>(4, ""));
 }
 
-TEST_F(EEGListing, FailuresLeaveTheLinesBeforeThem) {
+TEST_F(EEGListing, AValueThatDoesNotConvertLeavesTheHeader) {
     UseLeads({0});
-    SetGrid("1", "-1", "5");  // rows 1 and 0 exist, -1 does not
-    EXPECT_EQ(ErrorOf([&] { WriteEEGVectors(*eeg, params, log); }),
-              "Error, Array out of first Bound");
-    EXPECT_EQ(log.Count(), 3u);
-
-    log.Clear();
     SetGrid("0", "1", "many");
     EXPECT_NE(ErrorOf([&] { WriteEEGVectors(*eeg, params, log); }).find("'many'"),
               std::string::npos);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Fp1_A1;"});
 }
 
-// The listing finds the last row it reads, smoothing window included, before it writes a line
-// or makes a window; the recording has rows 0 .. 39.
-TEST_F(EEGListing, RowsPastTheLastAreRefusedBeforeAnythingIsWritten) {
+// The listing finds the first and the last row it reads, smoothing windows included, before it
+// writes a line or makes a window; the recording has rows 0 .. 39.
+TEST_F(EEGListing, RowsOutsideTheRecordingsAreRefusedBeforeAnythingIsWritten) {
     struct Case {
         const char* name;
         const char* start;
         const char* step;
         const char* rows;
-        std::int64_t largest;  // -1: listed
+        std::string error;  // empty: listed
     };
+    const std::string readsRow = "GetEEG: the listing would read row ";
+    const std::string past =
+        " of the recordings, which hold 40 rows; lower StartSample, L_EEG or StepEEG";
+    const std::string before = ", before the first row of the recordings; ";
+    const std::string raise = "raise StartSample or lower StepEEG";
     const Case cases[] = {
-        {"unsmoothed, the last row", "35", "1", "5", -1},
-        {"unsmoothed, one past", "36", "1", "5", 40},
-        {"half-window 1 reads the row itself", "1", "3", "14", 40},
-        {"smoothed, the window ends at the last row", "0", "6", "7", -1},
-        {"smoothed, the window one past", "1", "6", "7", 40},
+        {"unsmoothed, the last row", "35", "1", "5", ""},
+        {"unsmoothed, one past", "36", "1", "5", readsRow + "40" + past},
+        {"half-window 1 reads the row itself", "1", "3", "14", readsRow + "40" + past},
+        {"smoothed, the window ends at the last row", "6", "6", "6", ""},
+        {"smoothed, the window one past", "7", "6", "6", readsRow + "40" + past},
         // A window of 10^9 rows on either side: some 16 GB of weights.
-        {"a huge step", "0", "2000000000", "1", 1000000000},
+        {"a huge step", "0", "2000000000", "1", readsRow + "1000000000" + past},
         // Worked out in 32 bits, the last row (2^31 - 1 + 2^31 samples on, widened by 2^19)
         // wrapped round to sample -1, whose window reaches into the recording.
-        {"far beyond", "2147483647", "1048576", "2049", 4295491583},
+        {"far beyond", "2147483647", "1048576", "2049", readsRow + "4295491583" + past},
+        {"unsmoothed, the first row", "0", "1", "40", ""},
+        {"unsmoothed, one before", "-1", "1", "3", readsRow + "-1" + before + raise},
+        {"rows before the first", "-100", "10", "3", readsRow + "-105" + before + raise},
+        {"smoothed, the window starts at the first row", "3", "6", "6", ""},
+        {"smoothed, the window one before", "2", "6", "6", readsRow + "-1" + before + raise},
+        // A window of 10^8 rows on either side for a single row: some 1.6 GB of weights.
+        {"a huge step before", "-200000000", "200000000", "1",
+         readsRow + "-300000000" + before + raise},
+        {"counting down past the first", "1", "-1", "5",
+         readsRow + "-3" + before + "raise StartSample or StepEEG, or lower L_EEG"},
     };
     UseLeads({0, 1});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.Clear();
         SetGrid(c.start, c.step, c.rows);
-        const std::string error = ErrorOf([&] { WriteEEGVectors(*eeg, params, log); });
-        if (c.largest < 0) {
-            EXPECT_EQ(error, "");
-            EXPECT_EQ(log.Count(), 1 + std::stoul(c.rows));
-        } else {
-            EXPECT_EQ(error, "GetEEG: the listing would read row " + std::to_string(c.largest) +
-                                 " of the recordings, which hold 40 rows; lower StartSample, "
-                                 "L_EEG or StepEEG");
-            EXPECT_EQ(log.Count(), 0u);
-        }
+        EXPECT_EQ(ErrorOf([&] { WriteEEGVectors(*eeg, params, log); }), c.error);
+        EXPECT_EQ(log.Count(), c.error.empty() ? 1 + std::stoul(c.rows) : 0u);
     }
-    EXPECT_EQ(EEGListingLargestRow(5, 1, 0), std::nullopt);
-    EXPECT_EQ(EEGListingLargestRow(5, -2, 3), 5);  // counting down from the start
+    EXPECT_EQ(EEGListingRows(5, 1, 0), std::nullopt);
+    EXPECT_EQ(EEGListingRows(5, -2, 3), (TRowSpan{1, 5}));  // counting down from the start
+    EXPECT_EQ(EEGListingRows(10, 6, 2), (TRowSpan{7, 19}));
 }
 
 TEST(TextOutputsTest, ListingSamplesAreWorkedOutIn64Bits) {
