@@ -7,11 +7,15 @@ namespace vexa {
 
 std::string Arr2Csv(const TArray1D& values, char delim) {
     std::string out;
+    AppendCsv(out, values, delim);
+    return out;
+}
+
+void AppendCsv(std::string& out, std::span<const double> values, char delim) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0) out.push_back(delim);
         out += FormatGeneral(values[i]);
     }
-    return out;
 }
 
 std::string JoinTerminated(const TArray1D& values, char delim) {

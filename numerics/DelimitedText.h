@@ -2,6 +2,7 @@
 // and a vector as one line.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace vexa {
 
 // The values in the general format, Delim between them, none before the first or after the last.
 std::string Arr2Csv(const TArray1D& values, char delim);
+// Arr2Csv's text of the values, appended to out.
+void AppendCsv(std::string& out, std::span<const double> values, char delim);
 
 // Each value in the general format followed by Delim (the form the model's text outputs use).
 std::string JoinTerminated(const TArray1D& values, char delim);

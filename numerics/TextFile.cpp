@@ -269,6 +269,7 @@ void AtomicFileWriter::Write(const void* data, std::size_t size) {
 }
 
 void AtomicFileWriter::Flush() {
+    if (fd_ < 0) throw Error("Cannot write file " + path_ + ": the file is already closed");
     const char* p = buffer_.data();
     std::size_t left = buffer_.size();
     while (left > 0) {
@@ -283,7 +284,7 @@ void AtomicFileWriter::Flush() {
     buffer_.clear();
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::Close() {
     if (fd_ < 0) throw Error("Cannot write file " + path_ + ": the file is already closed");
     Flush();
     if (::fsync(fd_) != 0 && errno != EINVAL) Fail("Cannot write file ", errno);
@@ -294,11 +295,56 @@ void AtomicFileWriter::Commit() {
         ::unlink(tempPath_.c_str());
         throw Error("Cannot write file " + path_ + ": " + Reason(error));
     }
+}
+
+void AtomicFileWriter::Commit() {
+    Close();
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         ::unlink(tempPath_.c_str());
         throw Error("Cannot write file " + path_ + ": " + Reason(error));
     }
+}
+
+void AtomicFileWriter::CommitAs(const std::string& path) {
+    Close();
+    std::string target;
+    try {
+        target = SaveTarget(path);
+    } catch (const Error&) {
+        ::unlink(tempPath_.c_str());
+        throw;
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) ::chmod(tempPath_.c_str(), st.st_mode & 07777);
+    if (::rename(tempPath_.c_str(), target.c_str()) == 0) return;
+    const int error = errno;
+    if (error != EXDEV) {
+        ::unlink(tempPath_.c_str());
+        throw Error("Cannot write file " + path + ": " + Reason(error));
+    }
+    // A link to another file system: the content is copied there, a piece at a time.
+    const int from = ::open(tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    ::unlink(tempPath_.c_str());
+    if (from < 0) throw Error("Cannot write file " + path + ": " + Reason(errno));
+    try {
+        AtomicFileWriter copy(path);
+        std::string piece(1 << 20, '\0');
+        for (;;) {
+            const ssize_t n = ::read(from, piece.data(), piece.size());
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw Error("Cannot write file " + path + ": " + Reason(errno));
+            }
+            copy.Write(piece.data(), static_cast<std::size_t>(n));
+        }
+        copy.Commit();
+    } catch (...) {
+        ::close(from);
+        throw;
+    }
+    ::close(from);
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view content) {

@@ -40,12 +40,19 @@ class AtomicFileWriter {
 
     void Write(const void* data, std::size_t size);
     void Write(std::string_view text) { Write(text.data(), text.size()); }
+    // What was written so far goes from memory to the file, which still waits beside the target.
+    void Flush();
     void Commit();
+    // Commit, but into place at path instead of the path the writer was made for, for a file
+    // whose name is settled only once it is complete. path is followed through a link as the
+    // writer's own would be.
+    void CommitAs(const std::string& path);
 
     const std::string& Path() const { return path_; }
 
   private:
-    void Flush();
+    // Flushes, syncs and closes the file; it waits under tempPath_ to be renamed.
+    void Close();
     [[noreturn]] void Fail(const std::string& what, int error);
 
     std::string path_;

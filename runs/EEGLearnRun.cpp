@@ -5,12 +5,10 @@
 #include "brain/VEXAMap.h"
 #include "eeg/EEGBinArray.h"
 #include "neural/Layer.h"
-#include "numerics/DelimitedText.h"
 #include "numerics/Error.h"
 #include "numerics/NumberText.h"
 #include "numerics/Shuffle.h"
 #include "numerics/Statistics.h"
-#include "numerics/TextFile.h"
 #include "runs/AppState.h"
 #include "runs/ChartModel.h"
 #include "runs/LearnStatEvent.h"
@@ -19,6 +17,7 @@
 #include "runs/ResultFiles.h"
 #include "runs/RunEnding.h"
 #include "runs/RunPreconditions.h"
+#include "runs/SummaryFile.h"
 
 namespace vexa {
 
@@ -123,6 +122,10 @@ bool LearnEarlyStop(int cycle, int cycles, double learnError, double checkError)
 
 // ---- the run ----
 
+TEEGLearnRun::TEEGLearnRun(const TRunContext& context) : ctx_(context) {}
+
+TEEGLearnRun::~TEEGLearnRun() = default;
+
 void TEEGLearnRun::Execute() {
     CheckReady();
     Prepare();
@@ -182,14 +185,19 @@ void TEEGLearnRun::Prepare() {
     leads_ = model_->NumChan();
     const auto cells = static_cast<std::size_t>(centers_) * static_cast<std::size_t>(centers_);
     weightTable_.assign(static_cast<std::size_t>(settings_.Num_Net), TArray1D(cells, 0.0));
-    results_ = {kResultsHeader};
-    reliability_ = {kReliabilityHeader};
-    weights_ = {kWeightsHeader};
 
     ctx_.Chart.RemoveAllSeries();
     ctx_.Log.Add(kLogHeader);
     layer.SetStatCount(settings_.ShagOut);
     stamp_ = RunStamp(ctx_.Host.Now());
+
+    const TRunHost& host = ctx_.Host;
+    reliability_ = std::make_unique<TSummaryFile>(host, ReliabilityName(centers_, leads_, stamp_));
+    weights_ = std::make_unique<TSummaryFile>(host, WeightsSummaryName(centers_, leads_, stamp_));
+    results_ = std::make_unique<TSummaryFile>(host, LearnResultsName(centers_, leads_, stamp_));
+    reliability_->Line(kReliabilityHeader);
+    weights_->Line(kWeightsHeader);
+    results_->Line(kResultsHeader);
 }
 
 bool TEEGLearnRun::RunLength(int lag, int length) {
@@ -204,7 +212,11 @@ bool TEEGLearnRun::RunLength(int lag, int length) {
             for (int net = 0; net < settings_.Num_Net && !stopped; ++net)
                 stopped = !RunNetwork(lag, length, net, finished);
         },
-        [&] { PairStep(lag, length, finished); });
+        [&] {
+            PairStep(lag, length, finished);
+            for (TSummaryFile* summary : {reliability_.get(), weights_.get(), results_.get()})
+                summary->Flush();
+        });
     return !stopped;
 }
 
@@ -236,7 +248,8 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
     // Its own lines only: the log may also hold lines of commands clicked meanwhile, the notices
     // of result names already in use, and, when this network logged few or none, lines of the
     // networks and runs before it.
-    std::vector<std::string> ownLines(state.Run.NetStatLines.begin(), state.Run.NetStatLines.end());
+    const std::vector<std::string> ownLines(state.Run.NetStatLines.begin(),
+                                            state.Run.NetStatLines.end());
     TRunHost& host = ctx_.Host;
     host.SaveChartPicture(ResultStem(
         host, ctx_.Log, LearnChartStem(lag, net, centers_, leads_, epoch, length, stamp_),
@@ -247,8 +260,8 @@ bool TEEGLearnRun::RunNetwork(int lag, int length, int net, int& finished) {
         ResultPath(host, ctx_.Log,
                    LearnSnapshotName(lag, net, centers_, leads_, epoch, length, stamp_))
             .string());
-    for (std::string& line : ownLines)
-        results_.push_back(std::move(line));
+    for (const std::string& line : ownLines)
+        results_->Line(line);
     return !state.flStop;
 }
 
@@ -319,26 +332,22 @@ void TEEGLearnRun::PairStep(int lag, int length, int finished) {
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t j = i + 1; j < count; ++j) {
             const double r = Correl(0, 0, cells, weightTable_[i], weightTable_[j]);
-            reliability_.push_back(setting + Num(static_cast<std::int64_t>(i) + 1) + ";" +
-                                   Num(static_cast<std::int64_t>(j) + 1) + ";" +
-                                   FormatFixed(r, 5, 6) + ";");
+            reliability_->Line(setting + Num(static_cast<std::int64_t>(i) + 1) + ";" +
+                               Num(static_cast<std::int64_t>(j) + 1) + ";" + FormatFixed(r, 5, 6) +
+                               ";");
         }
-        weights_.push_back(setting + Num(static_cast<std::int64_t>(i) + 1) + ";" +
-                           Arr2Csv(weightTable_[i], ';'));
+        weights_->NumbersLine(setting + Num(static_cast<std::int64_t>(i) + 1) + ";",
+                              weightTable_[i]);
     }
 }
 
 void TEEGLearnRun::WriteSummaries() {
-    const TRunHost& host = ctx_.Host;
     TLogSink& log = ctx_.Log;
-    WriteTextLines(ResultPath(host, log, ReliabilityName(centers_, leads_, stamp_)).string(),
-                   reliability_);
-    WriteTextLines(ResultPath(host, log, WeightsSummaryName(centers_, leads_, stamp_)).string(),
-                   weights_);
-    for (std::string& line : ctx_.Params.Lines())
-        results_.push_back(std::move(line));
-    WriteTextLines(ResultPath(host, log, LearnResultsName(centers_, leads_, stamp_)).string(),
-                   results_);
+    reliability_->Finish(log);
+    weights_->Finish(log);
+    for (const std::string& line : ctx_.Params.Lines())
+        results_->Line(line);
+    results_->Finish(log);
 }
 
 }  // namespace vexa

@@ -4,9 +4,10 @@
 // learning pass in shuffled order and a check pass in sample order until its cycles are done,
 // its check error is no longer above its learning error late in the cycles, or StopLearn is
 // pressed. After each network the chart picture and a model snapshot are written; after each
-// length the centre weights of its networks are correlated pairwise; at the end three
-// ';'-separated summaries are written on every way out of the run: its end, a stop request
-// (StopLearn, or closing the window) and a failure.
+// length the centre weights of its networks are correlated pairwise. Three ';'-separated
+// summaries take their lines as each length is finished, so the run holds none of them, and their
+// names on every way out of the run: its end, a stop request (StopLearn, or closing the window)
+// and a failure.
 //
 // Statistics lines and chart points come from the handler of LearnStatEvent.h, installed on the
 // electrode output layer. All result files go to the output directory.
@@ -26,6 +27,7 @@ namespace vexa {
 
 class TEEGBinArray;
 class TParamGrid;
+class TSummaryFile;
 class TVEXAMap;
 
 namespace msg {
@@ -77,7 +79,8 @@ bool LearnEarlyStop(int cycle, int cycles, double learnError, double checkError)
 
 class TEEGLearnRun {
   public:
-    explicit TEEGLearnRun(const TRunContext& context) : ctx_(context) {}
+    explicit TEEGLearnRun(const TRunContext& context);
+    ~TEEGLearnRun();
     TEEGLearnRun(const TEEGLearnRun&) = delete;
     TEEGLearnRun& operator=(const TEEGLearnRun&) = delete;
 
@@ -116,9 +119,10 @@ class TEEGLearnRun {
     TArray1D target_;
     // Row n: the centre weights of network n at the latest length it ran.
     TArray2D weightTable_;
-    std::vector<std::string> results_;
-    std::vector<std::string> reliability_;
-    std::vector<std::string> weights_;
+    // Written as the run goes, so that what it holds does not grow with its lags and lengths.
+    std::unique_ptr<TSummaryFile> results_;
+    std::unique_ptr<TSummaryFile> reliability_;
+    std::unique_ptr<TSummaryFile> weights_;
 };
 
 }  // namespace vexa

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -200,6 +204,44 @@ TEST(AtomicFileTest, LinksInALoopAreReported) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2);
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "a.csv"));
+}
+
+// A file named only once it is complete: written under one name, put in place under another,
+// through a link as a save would be, also where the link leads to another file system.
+TEST(AtomicFileTest, CommitAsPutsTheFileInPlaceUnderItsFinalName) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    {
+        AtomicFileWriter writer(dir.File("draft.csv"));
+        writer.Write("a;b\r\n");
+        writer.Flush();
+        writer.Write("1;2\r\n");
+        writer.CommitAs(dir.File("final.csv"));
+    }
+    EXPECT_EQ(dir.Read("final.csv"), "a;b\r\n1;2\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+
+    const fs::path elsewhere = "/dev/shm";
+    std::error_code error;
+    if (!fs::is_directory(elsewhere, error) || ::access(elsewhere.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second file system to link to";
+    const fs::path far = elsewhere / ("vexa-test-" + std::to_string(::getpid()) + ".csv");
+    fs::create_symlink(far, dir.Path() / "linked.csv");
+    const std::string big(3 << 20, 'x');
+    {
+        AtomicFileWriter writer(dir.File("draft.csv"));
+        writer.Write(big);
+        writer.CommitAs(dir.File("linked.csv"));
+    }
+    std::string written;
+    {
+        std::ifstream in(far, std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::remove(far, error);
+    EXPECT_TRUE(written == big);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "linked.csv"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2);
 }
 
 TEST(AtomicFileTest, UnwritableFolderIsReported) {

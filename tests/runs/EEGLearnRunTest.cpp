@@ -402,6 +402,50 @@ TEST_F(EEGLearnRunTest, StopInALaterLengthCorrelatesOnlyTheNetworksFinishedAtTha
     EXPECT_EQ(results.size(), 1 + 5 * 7 + grid.Lines().size());
 }
 
+// The summaries' lines go to the disk as each length is finished, not held until the run ends:
+// when a length starts, what waits on the disk beside each summary is its header and the lines of
+// every length before, which the finished summary then opens with.
+TEST_F(EEGLearnRunTest, TheSummariesReachTheDiskAsEachLengthIsFinished) {
+    Open();
+    MakeModel(test::kLinearModel);
+    const int centers = Centers();
+    const std::vector<std::string> names = {ReliabilityName(centers, 4, kStamp),
+                                            WeightsSummaryName(centers, 4, kStamp),
+                                            LearnResultsName(centers, 4, kStamp)};
+    // The lines on the disk beside each summary, by summary.
+    const auto waiting = [&] {
+        std::vector<std::vector<std::string>> lines(names.size());
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string file = entry.path().filename().string();
+            for (std::size_t k = 0; k < names.size(); ++k)
+                if (file.starts_with(names[k] + ".tmp")) lines[k] = File(file);
+        }
+        return lines;
+    };
+    // Each length takes 2 networks x 2 cycles x 2 passes x its vectors: the second length of lag
+    // 3 starts at event run 241, lag 4 at 721.
+    std::vector<std::vector<std::string>> atSecondLength, atSecondLag;
+    host.OnEvents = [&](int run) {
+        if (run == 241) atSecondLength = waiting();
+        if (run == 721) atSecondLag = waiting();
+    };
+    Run();
+
+    // Per length: one pair of networks, two weight rows, seven lines of each network.
+    const std::size_t perLength[] = {1, 2, 14};
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        const std::vector<std::string> finished = File(names[k]);
+        for (const auto& [lines, lengths] : {std::pair{atSecondLength, 1}, {atSecondLag, 2}}) {
+            const std::size_t count = 1 + perLength[k] * lengths;
+            ASSERT_EQ(lines[k].size(), count);
+            EXPECT_TRUE(std::equal(lines[k].begin(), lines[k].end(), finished.begin()));
+        }
+    }
+    // Nothing waits beside them any more.
+    EXPECT_EQ(waiting(), std::vector<std::vector<std::string>>(names.size()));
+}
+
 TEST_F(EEGLearnRunTest, AFailureMidRunStillWritesTheSummaries) {
     SetGrid({{"MaxStepEEG", "3"}, {"L_EEGMax", "30"}});
     Open();
