@@ -5,10 +5,14 @@
 // is measured with and without the statistics window the run keeps on the electrode output layer;
 // the snapshot each network writes is measured on its own. The whole run painting the brain
 // picture live, as in the window, is in LearnRunPaintingBench.cpp.
+// HeapByLengths/<lengths> reports how far the heap grows during a run of many centres over
+// that many training lengths: what the run holds while it works.
 //   learn_run_bench   Whole/<0 linear | 1 perceptron>, BareVectors/<model>/<statistics>,
-//                     Snapshot/<model>, and with Qt WholePainting/0
+//                     Snapshot/<model>, HeapByLengths/<lengths>, and with Qt WholePainting/0
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <string>
 
 #include "LearnRunSetting.h"
@@ -85,6 +89,48 @@ void BM_LearnRun_Snapshot(benchmark::State& bench) {
         s.state.VEXAMap->SaveToXML(file);
 }
 BENCHMARK(BM_LearnRun_Snapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The heap in use, mapped blocks included.
+double HeapBytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// 341 centres (every 7th voxel) on the 19 leads, 2 networks of 1 cycle at lag 1 over the lengths
+// 10, 20, ..., 10 x range(0); the heap is looked at after every vector.
+void BM_LearnRun_HeapByLengths(benchmark::State& bench) {
+    Setting s(true);
+    TArrayLeads sites = s.state.VEXAMap->Leads().Sites();
+    s.state.VEXAMap = std::make_shared<TVEXAMap>(nullptr, sites, TCenterType::ctSome, 300, true,
+                                                 s.dir.Path().string());
+    s.state.VEXAMap->SetCoefLearn(0.002);
+    const int centers = s.state.VEXAMap->NumCenters();
+    const auto lengths = static_cast<int>(bench.range(0));
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"StepEEG", "1"},
+             {"MaxStepEEG", "1"},
+             {"ShagOut", "0"},
+             {"L_EEG", "10"},
+             {"Step_L_EEG", "10"},
+             {"L_EEGMax", std::to_string(10 * lengths)}})
+        s.grid.SetValue(key, value);
+    s.host.SetYieldInterval(std::chrono::steady_clock::duration::zero());
+    double peak = 0;
+    s.host.OnEvents = [&] { peak = std::max(peak, HeapBytes()); };
+    for (auto _ : bench) {
+        const double before = HeapBytes();
+        peak = before;
+        s.Run();
+        bench.counters["heap_MB"] = (peak - before) / (1 << 20);
+    }
+    bench.counters["weight_table_MB"] = 2.0 * centers * centers * sizeof(double) / (1 << 20);
+}
+BENCHMARK(BM_LearnRun_HeapByLengths)
+    ->Arg(1)
+    ->Arg(7)
+    ->Arg(21)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace vexa::bench
