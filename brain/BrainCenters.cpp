@@ -76,18 +76,12 @@ std::span<const std::int32_t> ClusterTable(int ClusterCount) {
     }
 }
 
-TVEXAMap& Model(const TBrainCentersList& list) {
-    TVEXAMap* model = list.Owner();
-    if (model == nullptr) throw Error("The brain centres belong to no model");
-    return *model;
-}
-
 TLayer& LayerT0(const TBrainCentersList& list) {
-    return Model(list).CentersT0();
+    return list.Model().CentersT0();
 }
 
 TLayer& LayerT1(const TBrainCentersList& list) {
-    return Model(list).CentersT1();
+    return list.Model().CentersT1();
 }
 
 }  // namespace
@@ -148,6 +142,21 @@ TBrainCenter::TBrainCenter(TBrainCentersList& Owner, TCenterType CenterType, TVo
     }
 }
 
+TVoxel& TBrainCenter::CenterVox() const {
+    (void)fOwner->BrainMap();
+    return *fCenterVox;
+}
+
+TVoxel& TBrainCenter::operator[](int Index) const {
+    (void)fOwner->BrainMap();
+    return *fVoxels[static_cast<std::size_t>(Index)];
+}
+
+std::span<TVoxel* const> TBrainCenter::Voxels() const {
+    (void)fOwner->BrainMap();
+    return fVoxels;
+}
+
 TNeuron& TBrainCenter::NeuronT0() const {
     return LayerT0(*fOwner).Neuron(fNum);
 }
@@ -179,14 +188,14 @@ double TBrainCenter::DrawnValue() const {
 }
 
 void TBrainCenter::Draw(double value) {
-    for (TVoxel* v : fVoxels)
+    for (TVoxel* v : Voxels())
         v->SetActivation(value);
 }
 
 // ---- the list ----
 
 TBrainCentersList::TBrainCentersList(TBrainMap& Map, TCenterType CRType, int CenterCount)
-    : fMap(&Map), fType(CRType), fCenterCount(CenterCount) {
+    : fMap(Map.Link()), fType(CRType), fCenterCount(CenterCount) {
     switch (CRType) {
         case TCenterType::ctLobe:
             for (int k = 0; k < kLobeCount; ++k) {
@@ -245,7 +254,12 @@ TBrainCentersList::TBrainCentersList(TBrainMap& Map, TCenterType CRType, int Cen
 }
 
 TBrainCentersList::~TBrainCentersList() {
-    fMap->Flush();
+    if (fMap->Map != nullptr) fMap->Map->Flush();
+}
+
+void TBrainCentersList::NoModel() const {
+    if (fMap->Map == nullptr) throw Error("The brain map of the centres no longer exists");
+    throw Error("The brain centres belong to no model");
 }
 
 void TBrainCentersList::Draw() {
@@ -255,21 +269,17 @@ void TBrainCentersList::Draw() {
             fValues.push_back(centre->DrawnValue());
     } catch (...) {
         // The centres before it have drawn, as drawing one by one leaves them.
-        fMap->SetActivations(std::span(fGroups).first(fValues.size()), fValues);
+        BrainMap().SetActivations(std::span(fGroups).first(fValues.size()), fValues);
         throw;
     }
-    fMap->SetActivations(fGroups, fValues);
+    BrainMap().SetActivations(fGroups, fValues);
 }
 
 void TBrainCentersList::Add(int voxel) {
-    auto centre = std::make_unique<TBrainCenter>(*this, fType, (*fMap)[voxel]);
+    auto centre = std::make_unique<TBrainCenter>(*this, fType, BrainMap()[voxel]);
     centre->SetNum(Count());
     fGroups.push_back(centre->Voxels());
     fCenters.push_back(std::move(centre));
-}
-
-TVEXAMap* TBrainCentersList::Owner() const {
-    return fMap->Owner();
 }
 
 TBrainCenter& TBrainCentersList::operator[](int Index) const {

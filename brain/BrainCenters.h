@@ -75,7 +75,8 @@ class TBrainCenter {
     int Num() const { return fNum; }
     void SetNum(int Value) { fNum = Value; }
     TCenterType CenterType() const { return fType; }
-    TVoxel& CenterVox() const { return *fCenterVox; }
+    // The voxel and the members are the brain map's: Error once the map is gone.
+    TVoxel& CenterVox() const;
     bool Left() const { return fLeft; }
     TBrainCentersList& Owner() const { return *fOwner; }
     TDrawingType DrawingType() const { return fDrawingType; }
@@ -83,8 +84,8 @@ class TBrainCenter {
 
     // Member voxels in brain-map order; the brain map owns them.
     int Count() const { return static_cast<int>(fVoxels.size()); }
-    TVoxel& operator[](int Index) const { return *fVoxels[static_cast<std::size_t>(Index)]; }
-    std::span<TVoxel* const> Voxels() const { return fVoxels; }
+    TVoxel& operator[](int Index) const;
+    std::span<TVoxel* const> Voxels() const;
 
     // The centre's cell in Centers T0 / Centers T1 of the model; it is replaced by a cell that
     // layer's NewNeuron made (TVEXA::SetCenterIn / SetCenter at Num).
@@ -119,12 +120,28 @@ class TBrainCentersList final {
     TBrainCentersList(TBrainMap& Map, TCenterType CRType, int CenterCount);
     TBrainCentersList(const TBrainCentersList&) = delete;
     TBrainCentersList& operator=(const TBrainCentersList&) = delete;
-    // A setting the map holds of the centres' voxels is done before the centres go.
+    // A setting the map holds of the centres' voxels is done before the centres go, if the map
+    // is still there.
     ~TBrainCentersList();
 
-    // The model of the brain map; nullptr for a map that belongs to none.
-    TVEXAMap* Owner() const;
-    TBrainMap& BrainMap() const { return *fMap; }
+    // The model of the brain map; nullptr for a map that belongs to none. The map, and so the
+    // model, is reached through the map's link: a list that outlives its map (the model owns
+    // both and frees the list first, but nothing else keeps a list from living on) raises
+    // "The brain map of the centres no longer exists" here, in BrainMap, Draw and the centres'
+    // voxel and cell accessors.
+    TVEXAMap* Owner() const { return BrainMap().Owner(); }
+    TBrainMap& BrainMap() const {
+        if (fMap->Map == nullptr) NoModel();
+        return *fMap->Map;
+    }
+    // The model of the brain map, whose centre layers hold the centres' cells; Error when the map
+    // belongs to none.
+    TVEXAMap& Model() const {
+        const TBrainMap* map = fMap->Map;
+        TVEXAMap* model = map != nullptr ? map->Owner() : nullptr;
+        if (model == nullptr) NoModel();
+        return *model;
+    }
     TCenterType CenterType() const { return fType; }
     // The count requested at creation, not necessarily the number of centres.
     int CenterCount() const { return fCenterCount; }
@@ -152,8 +169,10 @@ class TBrainCentersList final {
 
   private:
     void Add(int voxel);
+    // Raises why there is no model: the map is gone, or belongs to none.
+    [[noreturn]] void NoModel() const;
 
-    TBrainMap* fMap;
+    std::shared_ptr<const TBrainMapLink> fMap;
     TCenterType fType;
     int fCenterCount;
     std::vector<std::unique_ptr<TBrainCenter>> fCenters;

@@ -15,6 +15,7 @@ TBrainMap::TBrainMap(TVEXAMap* owner) : fOwner(owner) {
 
 TBrainMap::~TBrainMap() {
     Flush();
+    fLink->Map = nullptr;
 }
 
 void TBrainMap::SetActivations(std::span<const TVoxelGroup> groups,

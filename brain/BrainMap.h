@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -16,7 +17,14 @@
 
 namespace vexa {
 
+class TBrainMap;
 class TVEXAMap;
+
+// The map as what refers to its voxels from outside sees it: the map while it lives, nullptr once
+// it is gone. A centre list made from the map holds this, not the map's address.
+struct TBrainMapLink {
+    TBrainMap* Map;
+};
 
 // The view rectangle of each slice, indexed by the plane's ordinal.
 using TBrainRects = std::array<TRect, kPlaneCount>;
@@ -37,7 +45,8 @@ class TBrainMap final {
     // Voxel i is atlas row i, labelled from the atlas, not repainting; the target is the
     // origin, the gain 0.5, no canvas and every rectangle empty.
     explicit TBrainMap(TVEXAMap* owner = nullptr);
-    // A held setting is painted, on the canvas if it is still there.
+    // A held setting is painted, on the canvas if it is still there; the link learns that the
+    // map is gone.
     ~TBrainMap();
     // The voxels point back at their map, so a map stays where it was made.
     TBrainMap(const TBrainMap&) = delete;
@@ -45,6 +54,7 @@ class TBrainMap final {
 
     // The model the map belongs to; not owned.
     TVEXAMap* Owner() const { return fOwner; }
+    std::shared_ptr<const TBrainMapLink> Link() const { return fLink; }
 
     int Count() const { return static_cast<int>(fVoxels.size()); }
     TVoxel& operator[](int index) { return fVoxels[static_cast<std::size_t>(index)]; }
@@ -143,6 +153,7 @@ class TBrainMap final {
     void CanvasGone() { fBrainCanvas = nullptr; }
 
     TVEXAMap* fOwner;
+    std::shared_ptr<TBrainMapLink> fLink = std::make_shared<TBrainMapLink>(TBrainMapLink{this});
     bool fRepainting = false;
     TVoxelCoord fTargetVoxel{};
     TCanvas* fBrainCanvas = nullptr;

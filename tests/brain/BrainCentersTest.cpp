@@ -274,5 +274,30 @@ TEST_F(CentreDrawingTest, SomeKindPaintsOnlyItsCentreVoxels) {
     EXPECT_EQ(model->BrainMap()[399].Activation(), model->CentersT0().Neuron(0).Activation());
 }
 
+// A model frees its centres before its brain map, but a list that outlived its map would reach
+// it through no freed address: the list and its centres raise instead of reading the map's
+// voxels, and its end paints nothing.
+TEST_F(BrainCentersTest, AListOutlivingItsMapReachesNoFreedMap) {
+    auto map = std::make_unique<TBrainMap>();
+    auto list = std::make_unique<TBrainCentersList>(*map, ctLobe, 0);
+    const TBrainCenter& centre = (*list)[2];
+    EXPECT_EQ(&list->BrainMap(), map.get());
+    const int members = centre.Count();
+    EXPECT_EQ(&centre.CenterVox(), &(*map)[centre.CenterVox().Num()]);
+    map.reset();
+    const std::string gone = "The brain map of the centres no longer exists";
+    ExpectError([&] { list->BrainMap(); }, {gone});
+    ExpectError([&] { list->Owner(); }, {gone});
+    ExpectError([&] { list->Draw(); }, {gone});
+    ExpectError([&] { centre.CenterVox(); }, {gone});
+    ExpectError([&] { centre[0]; }, {gone});
+    ExpectError([&] { centre.Voxels(); }, {gone});
+    ExpectError([&] { centre.NeuronT0(); }, {gone});
+    ExpectError([&] { (*list)[3].Draw(0.5); }, {gone});
+    EXPECT_EQ(list->Count(), 14);
+    EXPECT_EQ(centre.Count(), members);
+    list.reset();
+}
+
 }  // namespace
 }  // namespace vexa
