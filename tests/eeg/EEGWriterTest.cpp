@@ -430,13 +430,18 @@ class FileSizeLimit {
     void (*oldHandler_)(int) = SIG_DFL;
 };
 
+// A recording of two channels and four samples, its data at the end of the file.
+std::string FourSamples() {
+    RecordingPlan plan = TwoChannels(4);
+    plan.data = Samples16(4, 2);
+    return test::BuildEeg(plan);
+}
+
 // A write that fails part way leaves the file as it was before the call: its size, its header and
 // whatever bytes the write had replaced.
 TEST(EEGWriterTest, AFailedWriteLeavesTheFileAsItWas) {
     test::TempDir dir;
-    RecordingPlan plan = TwoChannels(4);
-    plan.data = Samples16(4, 2);
-    const std::string recording = test::BuildEeg(plan);
+    const std::string recording = FourSamples();
     const std::string four = Samples16(4, 2);  // 16 bytes
     struct Case {
         const char* what;
@@ -493,9 +498,7 @@ TEST(EEGWriterTest, AFailedWriteLeavesTheFileAsItWas) {
 // naming the file, as an error the caller cannot take for a refusal.
 TEST(EEGWriterTest, AWriteThatCannotBePutBackIsAnError) {
     test::TempDir dir;
-    RecordingPlan plan = TwoChannels(4);
-    plan.data = Samples16(4, 2);
-    const std::string recording = test::BuildEeg(plan);
+    const std::string recording = FourSamples();
     const std::string four = Samples16(4, 2);  // 16 bytes
     const std::string trailing(20, 'x');       // bytes after the data that no block claims
     const std::uint8_t order[] = {1, 2};
