@@ -257,7 +257,7 @@ TBrainCentersList::~TBrainCentersList() {
     if (fMap->Map != nullptr) fMap->Map->Flush();
 }
 
-void TBrainCentersList::NoModel() const {
+void TBrainCentersList::Unreached() const {
     if (fMap->Map == nullptr) throw Error("The brain map of the centres no longer exists");
     throw Error("The brain centres belong to no model");
 }

@@ -131,7 +131,7 @@ class TBrainCentersList final {
     // voxel and cell accessors.
     TVEXAMap* Owner() const { return BrainMap().Owner(); }
     TBrainMap& BrainMap() const {
-        if (fMap->Map == nullptr) NoModel();
+        if (fMap->Map == nullptr) Unreached();
         return *fMap->Map;
     }
     // The model of the brain map, whose centre layers hold the centres' cells; Error when the map
@@ -139,7 +139,7 @@ class TBrainCentersList final {
     TVEXAMap& Model() const {
         const TBrainMap* map = fMap->Map;
         TVEXAMap* model = map != nullptr ? map->Owner() : nullptr;
-        if (model == nullptr) NoModel();
+        if (model == nullptr) Unreached();
         return *model;
     }
     TCenterType CenterType() const { return fType; }
@@ -169,8 +169,9 @@ class TBrainCentersList final {
 
   private:
     void Add(int voxel);
-    // Raises why there is no model: the map is gone, or belongs to none.
-    [[noreturn]] void NoModel() const;
+    // Raises for what cannot be reached: the map once it is gone, else the model of a map that
+    // belongs to none.
+    [[noreturn]] void Unreached() const;
 
     std::shared_ptr<const TBrainMapLink> fMap;
     TCenterType fType;
