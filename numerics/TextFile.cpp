@@ -214,10 +214,11 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     return SplitLines(DecodeText(ReadFileBytes(path)));
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string path)
-    : path_(std::move(path)), target_(SaveTarget(path_)) {
+AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
+    // Beside the file a link names, so that the rename stays on its file system.
+    const std::string target = SaveTarget(path_);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        tempPath_ = target_ + ".tmp" + std::to_string(::getpid()) + "-" +
+        tempPath_ = target + ".tmp" + std::to_string(::getpid()) + "-" +
                     std::to_string(tempCounter.fetch_add(1));
         fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) Fail("Cannot create file ", errno);
@@ -225,7 +226,7 @@ AtomicFileWriter::AtomicFileWriter(std::string path)
     if (fd_ < 0) Fail("Cannot create file ", EEXIST);
     // A file that is replaced keeps its permissions.
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -298,12 +299,7 @@ void AtomicFileWriter::Close() {
 }
 
 void AtomicFileWriter::Commit() {
-    Close();
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tempPath_.c_str());
-        throw Error("Cannot write file " + path_ + ": " + Reason(error));
-    }
+    CommitAs(path_);
 }
 
 void AtomicFileWriter::CommitAs(const std::string& path) {

@@ -56,7 +56,6 @@ class AtomicFileWriter {
     [[noreturn]] void Fail(const std::string& what, int error);
 
     std::string path_;
-    std::string target_;  // path_, or the file the link at path_ names
     std::string tempPath_;
     int fd_ = -1;
     std::string buffer_;
