@@ -1,5 +1,6 @@
 // The program: the main window on the system's number format, then the event loop until the
-// window closes.
+// window closes. A limit on file size makes a save fail with its error rather than end the
+// program.
 #include <QApplication>
 #include <QLocale>
 
@@ -9,6 +10,7 @@
 #include "numerics/NumberText.h"
 
 int main(int argc, char** argv) {
+    vexa::IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     vexa::SetDecimalSeparator(vexa::DecimalSeparatorOf(QLocale::system()));
     vexa::TVEXAForm form;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,8 @@
 #include <QMimeData>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string_view>
@@ -18,6 +21,7 @@
 #include "app/ProgramSetup.h"
 #include "brain/BrainAtlas.h"
 #include "numerics/Error.h"
+#include "numerics/TextFile.h"
 #include "support/TempDir.h"
 
 namespace vexa {
@@ -380,6 +384,34 @@ TEST(ProgramSetupTest, DecimalSeparatorFromTheLocale) {
     EXPECT_EQ(DecimalSeparatorOf(QLocale(QLocale::Russian, QLocale::Russia)), ',');
     EXPECT_EQ(DecimalSeparatorOf(QLocale(QLocale::English, QLocale::UnitedStates)), '.');
     EXPECT_EQ(DecimalSeparatorOf(QLocale::c()), '.');
+}
+
+// Under a limit on file size a save that passes it fails with an error naming the file, and the
+// program goes on; left to its default, the system's signal ends the program in the middle of the
+// save.
+TEST(ProgramSetupDeathTest, ASaveBeyondTheFileSizeLimitIsAnErrorNotTheEndOfTheProgram) {
+    test::TempDir dir;
+    const std::string path = dir.File("model.xml");
+    const auto saveBeyondTheLimit = [&path] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteFileAtomic(path, std::string(5000, 'x'));
+        } catch (const Error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            std::_Exit(3);
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(
+        {
+            IgnoreFileSizeSignal();
+            saveBeyondTheLimit();
+        },
+        testing::ExitedWithCode(3), "Cannot write file .*model\\.xml: File too large");
+    EXPECT_EXIT(saveBeyondTheLimit(), testing::KilledBySignal(SIGXFSZ), "");
 }
 
 // Renders the window as it would open; with VEXA_SCREENSHOT set the picture is written there

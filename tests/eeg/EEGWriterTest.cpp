@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +9,7 @@
 #include "eeg/EEG.h"
 #include "eeg/EegFixture.h"
 #include "eeg/ExpectError.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace vexa {
@@ -407,29 +406,6 @@ TEST(EEGWriterTest, AppendRefusesAFileCutInsideItsData) {
     EXPECT_EQ(whole.AppendEEGData(Bytes(two), 4), 8u);
 }
 
-// Files may grow to at most `bytes` bytes while it lives, as on a disk that fills up: a write
-// past that fails with EFBIG after writing what fits.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(std::size_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
-
 // A recording of two channels and four samples, its data at the end of the file.
 std::string FourSamples() {
     RecordingPlan plan = TwoChannels(4);
@@ -470,7 +446,7 @@ TEST(EEGWriterTest, AFailedWriteLeavesTheFileAsItWas) {
         TEEG eeg;
         eeg.OpenEEG(name, OpenMode::eOpenReadWrite);
         {
-            const FileSizeLimit full(c.limit);
+            const test::FileSizeLimit full(c.limit);
             c.call(eeg);
         }
         EXPECT_TRUE(dir.Read("r.eeg") == c.file) << "the file changed";
@@ -486,7 +462,7 @@ TEST(EEGWriterTest, AFailedWriteLeavesTheFileAsItWas) {
     TEEG writer;
     writer.CreateEEG(dir.File("out.eeg"));
     {
-        const FileSizeLimit full(1000);
+        const test::FileSizeLimit full(1000);
         test::ExpectError([&] { writer.AssignEEGHeader(source); }, {"cannot be written"});
     }
     EXPECT_EQ(dir.Read("out.eeg").size(), 0u);
@@ -519,7 +495,7 @@ TEST(EEGWriterTest, AWriteThatCannotBePutBackIsAnError) {
         eeg.OpenEEG(name, OpenMode::eOpenReadWrite);
         std::string message = "no error";
         {
-            const FileSizeLimit full(recording.size() + 5);
+            const test::FileSizeLimit full(recording.size() + 5);
             try {
                 call(eeg);
             } catch (const Error& e) {
