@@ -79,7 +79,6 @@ TArray2D getInvMatr(const TArray2D& Matr, const std::string& OutputDir) {
     const std::filesystem::path dir = OutputDir.empty() ? "." : OutputDir;
     const std::string leadFieldFile = (dir / kLeadFieldFile).string();
     const std::string resultFile = (dir / kPseudoInverseFile).string();
-    WriteTextLines(leadFieldFile, MatrixCsvLines(Matr));
     TArray2D inverse;
     try {
         inverse = PseudoInverse(Matr);
@@ -93,17 +92,18 @@ TArray2D getInvMatr(const TArray2D& Matr, const std::string& OutputDir) {
         if (!AllFinite(inverse))
             throw Error("its result holds a value that is not a finite number");
     } catch (const std::exception& e) {
+        // The lead field is still there to look at, and no earlier result to take for its own.
+        WriteTextLines(leadFieldFile, MatrixCsvLines(Matr));
         std::error_code ignored;
         std::filesystem::remove(resultFile, ignored);
         throw Error("Pseudo-inverse of " + leadFieldFile + ": " + e.what());
     }
-    try {
-        WriteTextLines(resultFile, MatrixCsvLines(inverse));
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(resultFile, ignored);
-        throw;
-    }
+    AtomicFileWriter leadField(leadFieldFile);
+    AtomicFileWriter result(resultFile);
+    WriteTextLines(leadField, MatrixCsvLines(Matr));
+    WriteTextLines(result, MatrixCsvLines(inverse));
+    AtomicFileWriter* const pair[] = {&leadField, &result};
+    AtomicFileWriter::CommitTogether(pair);
     return inverse;
 }
 

@@ -23,11 +23,12 @@ TArray2D PseudoInverse(const TArray2D& Matr);
 // whatever the user's separator, the values joined by ";" with none after the last.
 std::vector<std::string> MatrixCsvLines(const TArray2D& Matr);
 
-// Writes Matr to matr1.csv in OutputDir (the current directory when empty), computes its
-// pseudo-inverse, checks that it has one row of Matr.size() finite values per column of Matr,
-// writes it to matr2.csv there and returns it. Both files have CR LF line ends and are replaced
-// whole or not at all. When the pseudo-inverse fails, matr1.csv stays written and no matr2.csv
-// is left behind, so an earlier result cannot pass for this one.
+// Computes the pseudo-inverse of Matr, checks that it has one row of Matr.size() finite values per
+// column of Matr, writes Matr to matr1.csv and the pseudo-inverse to matr2.csv in OutputDir (the
+// current directory when empty) and returns it. Both files have CR LF line ends; they are
+// replaced together, or, when either cannot be written, neither is. When the pseudo-inverse
+// fails, matr1.csv is still written and no matr2.csv is left behind, so an earlier result cannot
+// pass for this one.
 TArray2D getInvMatr(const TArray2D& Matr, const std::string& OutputDir);
 
 }  // namespace vexa

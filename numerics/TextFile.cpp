@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "numerics/Error.h"
 
@@ -214,88 +217,121 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     return SplitLines(DecodeText(ReadFileBytes(path)));
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
+AtomicFileWriter::AtomicFileWriter(std::string path, TOnFailure onFailure)
+    : path_(std::move(path)), onFailure_(onFailure) {
     // Beside the file a link names, so that the rename stays on its file system.
     const std::string target = SaveTarget(path_);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         tempPath_ = target + ".tmp" + std::to_string(::getpid()) + "-" +
                     std::to_string(tempCounter.fetch_add(1));
         fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) Fail("Cannot create file ", errno);
+        if (fd_ < 0 && errno != EEXIST)
+            throw Error("Cannot create file " + path_ + ": " + Reason(errno));
     }
-    if (fd_ < 0) Fail("Cannot create file ", EEXIST);
-    // A file that is replaced keeps its permissions.
+    if (fd_ < 0) throw Error("Cannot create file " + path_ + ": " + Reason(EEXIST));
     struct stat st {};
+    createdMode_ = ::fstat(fd_, &st) == 0 ? st.st_mode & 07777 : 0644;
+    // No more open to others while it is written than the file it replaces.
     if (::stat(target.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        ::unlink(tempPath_.c_str());
-    }
+    if (state_ == TState::Done) return;
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(tempPath_.c_str());
 }
 
-void AtomicFileWriter::Fail(const std::string& what, int error) {
+void AtomicFileWriter::Require(TState state) const {
+    if (state_ != state) throw Error("Cannot write file " + path_ + ": the file is already closed");
+}
+
+void AtomicFileWriter::Abandon(bool cut) {
+    const bool keep = onFailure_ == TOnFailure::Keep;
+    const auto size = static_cast<off_t>(flushed_);
+    // A kept file that cannot be cut back keeps the part written after the last Flush too.
     if (fd_ >= 0) {
+        if (keep && cut) std::ignore = ::ftruncate(fd_, size);
         ::close(fd_);
         fd_ = -1;
-        ::unlink(tempPath_.c_str());
+    } else if (keep && cut) {
+        std::ignore = ::truncate(tempPath_.c_str(), size);
     }
-    throw Error(what + path_ + ": " + Reason(error));
+    if (!keep) ::unlink(tempPath_.c_str());
+    state_ = TState::Done;
+}
+
+void AtomicFileWriter::Fail(const std::string& path, int error, bool cut) {
+    Abandon(cut);
+    throw Error("Cannot write file " + path + ": " + Reason(error));
 }
 
 void AtomicFileWriter::Write(const void* data, std::size_t size) {
-    if (fd_ < 0) throw Error("Cannot write file " + path_ + ": the file is already closed");
+    Require(TState::Open);
     constexpr std::size_t kBuffer = 1 << 20;
     if (buffer_.size() + size <= kBuffer) {
         buffer_.append(static_cast<const char*>(data), size);
         return;
     }
-    Flush();
+    Drain();
     if (size < kBuffer) {
         buffer_.append(static_cast<const char*>(data), size);
         return;
     }
-    const char* p = static_cast<const char*>(data);
+    WriteOut(static_cast<const char*>(data), size);
+}
+
+void AtomicFileWriter::WriteOut(const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
+        const ssize_t n = ::write(fd_, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail("Cannot write file ", errno);
+            Fail(path_, errno, true);
         }
-        p += n;
+        data += n;
         size -= static_cast<std::size_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
     }
 }
 
-void AtomicFileWriter::Flush() {
-    if (fd_ < 0) throw Error("Cannot write file " + path_ + ": the file is already closed");
-    const char* p = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail("Cannot write file ", errno);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+void AtomicFileWriter::Drain() {
+    WriteOut(buffer_.data(), buffer_.size());
     buffer_.clear();
 }
 
+void AtomicFileWriter::Flush() {
+    Require(TState::Open);
+    Drain();
+    flushed_ = written_;
+}
+
 void AtomicFileWriter::Close() {
-    if (fd_ < 0) throw Error("Cannot write file " + path_ + ": the file is already closed");
-    Flush();
-    if (::fsync(fd_) != 0 && errno != EINVAL) Fail("Cannot write file ", errno);
+    Require(TState::Open);
+    Drain();
+    if (::fsync(fd_) != 0 && errno != EINVAL) Fail(path_, errno, true);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(tempPath_.c_str());
-        throw Error("Cannot write file " + path_ + ": " + Reason(error));
+    if (::close(fd) != 0) Fail(path_, errno, true);
+    state_ = TState::Closed;
+}
+
+void AtomicFileWriter::TakePermissionsOf(const std::string& target) const {
+    struct stat st {};
+    const auto mode = ::stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : createdMode_;
+    ::chmod(tempPath_.c_str(), mode);
+}
+
+void AtomicFileWriter::Keep() {
+    if (state_ == TState::Done) return;
+    onFailure_ = TOnFailure::Keep;
+    if (state_ == TState::Open) {
+        try {
+            Close();
+        } catch (const Error&) {
+            // Its failure kept the file as far as it was written.
+            return;
+        }
     }
+    state_ = TState::Done;
 }
 
 void AtomicFileWriter::Commit() {
@@ -303,26 +339,25 @@ void AtomicFileWriter::Commit() {
 }
 
 void AtomicFileWriter::CommitAs(const std::string& path) {
-    Close();
+    if (state_ == TState::Open) Close();
+    Require(TState::Closed);
     std::string target;
     try {
         target = SaveTarget(path);
     } catch (const Error&) {
-        ::unlink(tempPath_.c_str());
+        Abandon(false);
         throw;
     }
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) ::chmod(tempPath_.c_str(), st.st_mode & 07777);
-    if (::rename(tempPath_.c_str(), target.c_str()) == 0) return;
-    const int error = errno;
-    if (error != EXDEV) {
-        ::unlink(tempPath_.c_str());
-        throw Error("Cannot write file " + path + ": " + Reason(error));
+    TakePermissionsOf(target);
+    if (::rename(tempPath_.c_str(), target.c_str()) == 0) {
+        state_ = TState::Done;
+        return;
     }
-    // A link to another file system: the content is copied there, a piece at a time.
+    if (errno != EXDEV) Fail(path, errno, false);
+    // A link to another file system: the content is copied there, a piece at a time, and the
+    // file here goes only once the copy is in place.
     const int from = ::open(tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
-    ::unlink(tempPath_.c_str());
-    if (from < 0) throw Error("Cannot write file " + path + ": " + Reason(errno));
+    if (from < 0) Fail(path, errno, false);
     try {
         AtomicFileWriter copy(path);
         std::string piece(1 << 20, '\0');
@@ -338,9 +373,70 @@ void AtomicFileWriter::CommitAs(const std::string& path) {
         copy.Commit();
     } catch (...) {
         ::close(from);
+        Abandon(false);
         throw;
     }
     ::close(from);
+    ::unlink(tempPath_.c_str());
+    state_ = TState::Done;
+}
+
+void AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers) {
+    for (AtomicFileWriter* writer : writers)
+        if (writer->state_ == TState::Open) writer->Close();
+    for (AtomicFileWriter* writer : writers)
+        writer->Require(TState::Closed);
+    // Every file is complete. Each but the last swaps names with the file it replaces, which
+    // then waits under the work name until the last is in place, so that a failure can put it
+    // back.
+    struct TPlaced {
+        AtomicFileWriter* Writer;
+        std::string Target;
+        bool Swapped;  // the replaced file waits under the writer's work name
+        bool Created;  // nothing was there before
+    };
+    std::vector<TPlaced> placed;
+    const auto putBack = [&placed] {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            const char* work = it->Writer->tempPath_.c_str();
+            if (it->Swapped)
+                ::renameat2(AT_FDCWD, work, AT_FDCWD, it->Target.c_str(), RENAME_EXCHANGE);
+            else if (it->Created)
+                ::unlink(it->Target.c_str());
+        }
+    };
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        AtomicFileWriter& writer = *writers[i];
+        std::string target;
+        try {
+            target = SaveTarget(writer.path_);
+        } catch (const Error&) {
+            putBack();
+            throw;
+        }
+        writer.TakePermissionsOf(target);
+        struct stat st {};
+        const bool exists = ::lstat(target.c_str(), &st) == 0;
+        const char* work = writer.tempPath_.c_str();
+        // Only a file is swapped: a folder in the way must make the rename fail, not move.
+        if (i + 1 < writers.size() && exists && S_ISREG(st.st_mode) &&
+            ::renameat2(AT_FDCWD, work, AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            placed.push_back({&writer, target, true, false});
+            continue;
+        }
+        // The last file, a new one, or a file system that cannot swap two names (where a file
+        // replaced before a failure stays replaced).
+        if (::rename(work, target.c_str()) != 0) {
+            const int error = errno;
+            putBack();
+            throw Error("Cannot write file " + writer.path_ + ": " + Reason(error));
+        }
+        placed.push_back({&writer, target, false, !exists});
+    }
+    for (const TPlaced& done : placed) {
+        if (done.Swapped) ::unlink(done.Writer->tempPath_.c_str());
+        done.Writer->state_ = TState::Done;
+    }
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view content) {
@@ -351,11 +447,15 @@ void WriteFileAtomic(const std::string& path, std::string_view content) {
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
     AtomicFileWriter writer(path);
+    WriteTextLines(writer, lines);
+    writer.Commit();
+}
+
+void WriteTextLines(AtomicFileWriter& writer, const std::vector<std::string>& lines) {
     for (const auto& line : lines) {
         writer.Write(line);
         writer.Write("\r\n");
     }
-    writer.Commit();
 }
 
 }  // namespace vexa

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "brain/PseudoInverse.h"
 #include "eeg/ExpectError.h"
 #include "numerics/NumberText.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace vexa {
@@ -169,6 +172,42 @@ TEST_F(ExchangeFilesTest, FailureLeavesNoResultBehind) {
         },
         {"not a finite number"});
     EXPECT_FALSE(std::filesystem::exists(dir.File("matr2.csv")));
+}
+
+// The pair of an earlier model stays as it was when this one's cannot be written whole: the
+// inverse is larger than the disk takes, or a folder stands at its name.
+TEST_F(ExchangeFilesTest, AnEarlierPairStaysWhenTheNewOneCannotBeWritten) {
+    // One row of 40 values: its inverse, 40 rows of one value, is the larger file.
+    TArray2D a(1);
+    for (int k = 1; k <= 40; ++k)
+        a[0].push_back(k);
+    const struct {
+        const char* what;
+        bool folderAtTheInverse;
+        std::size_t limit;  // on file size while writing; 0: none
+    } cases[] = {
+        {"the disk fills while the inverse is written", false, 400},
+        {"a folder stands at the inverse's name", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir here;
+        here.Write("matr1.csv", "earlier lead field\r\n");
+        if (c.folderAtTheInverse)
+            std::filesystem::create_directories(here.Path() / "matr2.csv" / "inside");
+        else
+            here.Write("matr2.csv", "earlier inverse\r\n");
+        {
+            std::optional<test::FileSizeLimit> full;
+            if (c.limit > 0) full.emplace(c.limit);
+            test::ExpectError([&] { getInvMatr(a, here.Path().string()); }, {"matr2.csv"});
+        }
+        EXPECT_EQ(here.Read("matr1.csv"), "earlier lead field\r\n");
+        if (!c.folderAtTheInverse) {
+            EXPECT_EQ(here.Read("matr2.csv"), "earlier inverse\r\n");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(here.Path()), {}), 2);
+    }
 }
 
 TEST_F(ExchangeFilesTest, UnwritableFolderRaisesNamingTheFile) {
