@@ -246,7 +246,8 @@ void AtomicFileWriter::Require(TState state) const {
 }
 
 void AtomicFileWriter::Abandon(bool cut) {
-    const bool keep = onFailure_ == TOnFailure::Keep;
+    // Cut back to nothing, there is nothing to keep.
+    const bool keep = onFailure_ == TOnFailure::Keep && !(cut && flushed_ == 0);
     const auto size = static_cast<off_t>(flushed_);
     // A kept file that cannot be cut back keeps the part written after the last Flush too.
     if (fd_ >= 0) {

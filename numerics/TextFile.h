@@ -41,8 +41,8 @@ class AtomicFileWriter {
         // Nothing: for content the program still holds and can write again.
         Remove,
         // The file itself, beside the target under WorkPath(), for content that has no other
-        // copy: what the last Flush put there when writing failed, all of it when only putting it
-        // in place failed.
+        // copy: what the last Flush put there when writing failed (nothing, and no file, before
+        // the first), all of it when only putting it in place failed.
         Keep,
     };
 

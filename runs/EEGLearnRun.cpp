@@ -192,12 +192,12 @@ void TEEGLearnRun::Prepare() {
     stamp_ = RunStamp(ctx_.Host.Now());
 
     const TRunHost& host = ctx_.Host;
-    reliability_ = std::make_unique<TSummaryFile>(host, ReliabilityName(centers_, leads_, stamp_));
-    weights_ = std::make_unique<TSummaryFile>(host, WeightsSummaryName(centers_, leads_, stamp_));
-    results_ = std::make_unique<TSummaryFile>(host, LearnResultsName(centers_, leads_, stamp_));
-    reliability_->Line(kReliabilityHeader);
-    weights_->Line(kWeightsHeader);
-    results_->Line(kResultsHeader);
+    reliability_ = std::make_unique<TSummaryFile>(host, ReliabilityName(centers_, leads_, stamp_),
+                                                  kReliabilityHeader);
+    weights_ = std::make_unique<TSummaryFile>(host, WeightsSummaryName(centers_, leads_, stamp_),
+                                              kWeightsHeader);
+    results_ = std::make_unique<TSummaryFile>(host, LearnResultsName(centers_, leads_, stamp_),
+                                              kResultsHeader);
 }
 
 bool TEEGLearnRun::RunLength(int lag, int length) {
@@ -214,8 +214,8 @@ bool TEEGLearnRun::RunLength(int lag, int length) {
         },
         [&] {
             PairStep(lag, length, finished);
-            for (TSummaryFile* summary : {reliability_.get(), weights_.get(), results_.get()})
-                summary->Flush();
+            // A summary that could not be written ends the run here.
+            CheckpointAll({reliability_.get(), weights_.get(), results_.get()});
         });
     return !stopped;
 }
@@ -342,12 +342,9 @@ void TEEGLearnRun::PairStep(int lag, int length, int finished) {
 }
 
 void TEEGLearnRun::WriteSummaries() {
-    TLogSink& log = ctx_.Log;
-    reliability_->Finish(log);
-    weights_->Finish(log);
     for (const std::string& line : ctx_.Params.Lines())
         results_->Line(line);
-    results_->Finish(log);
+    FinishAll({reliability_.get(), weights_.get(), results_.get()}, ctx_.Log);
 }
 
 }  // namespace vexa

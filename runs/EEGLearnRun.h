@@ -7,7 +7,10 @@
 // length the centre weights of its networks are correlated pairwise. Three ';'-separated
 // summaries take their lines as each length is finished, so the run holds none of them, and their
 // names on every way out of the run: its end, a stop request (StopLearn, or closing the window)
-// and a failure.
+// and a failure. A summary that can no longer be written ends the run at the end of the length
+// and keeps its finished lengths where they wait; the others still take their names; a summary
+// that cannot take its name keeps its lines where they wait, and the error says where
+// (SummaryFile.h).
 //
 // Statistics lines and chart points come from the handler of LearnStatEvent.h, installed on the
 // electrode output layer. All result files go to the output directory.

@@ -151,10 +151,8 @@ TEST(AtomicFileTest, CommitAsPutsTheFileInPlaceUnderItsFinalName) {
     EXPECT_EQ(dir.Read("final.csv"), "a;b\r\n1;2\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
 
-    const fs::path elsewhere = "/dev/shm";
-    std::error_code error;
-    if (!fs::is_directory(elsewhere, error) || ::access(elsewhere.c_str(), W_OK) != 0)
-        GTEST_SKIP() << "no second file system to link to";
+    const fs::path elsewhere = OtherFileSystem();
+    if (elsewhere.empty()) GTEST_SKIP() << "no second file system to link to";
     const fs::path far = elsewhere / ("vexa-test-" + std::to_string(::getpid()) + ".csv");
     fs::create_symlink(far, dir.Path() / "linked.csv");
     const std::string big(3 << 20, 'x');
@@ -168,6 +166,7 @@ TEST(AtomicFileTest, CommitAsPutsTheFileInPlaceUnderItsFinalName) {
         std::ifstream in(far, std::ios::binary);
         written.assign(std::istreambuf_iterator<char>(in), {});
     }
+    std::error_code error;
     fs::remove(far, error);
     EXPECT_TRUE(written == big);
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "linked.csv"));
@@ -226,7 +225,8 @@ TEST(AtomicFileTest, AFileTakesThePermissionsOfTheFileItReplaces) {
 
 // What a failure leaves: nothing of a file the program can write again; the file itself, beside
 // the target, of one that has no other copy: cut back to what the last Flush put there when
-// writing failed, whole when only putting it in place failed. The target is never touched.
+// writing failed (nothing, and no file, before the first), whole when only putting it in place
+// failed. The target is never touched.
 TEST(AtomicFileTest, AFailureRemovesTheFileOrKeepsItAsAsked) {
     const std::string flushed = "header\r\n" + std::string(3000, 'a') + "\r\n";
     const std::string later = std::string(3000, 'b') + "\r\n";
@@ -234,9 +234,16 @@ TEST(AtomicFileTest, AFailureRemovesTheFileOrKeepsItAsAsked) {
         const char* what;
         // Writes and puts the file in place, failing, in a folder holding out.csv.
         std::function<void(const test::TempDir&, AtomicFileWriter&)> fail;
-        std::string kept;  // what a kept file holds
+        std::string kept;  // what a kept file holds; empty: no file is kept
     };
     const std::vector<Case> cases = {
+        {"the disk fills before the first flush",
+         [&](const test::TempDir&, AtomicFileWriter& writer) {
+             const test::FileSizeLimit full(1000);
+             writer.Write(flushed);
+             writer.Flush();
+         },
+         ""},
         {"the disk fills while writing",
          [&](const test::TempDir&, AtomicFileWriter& writer) {
              writer.Write(flushed);
@@ -286,7 +293,7 @@ TEST(AtomicFileTest, AFailureRemovesTheFileOrKeepsItAsAsked) {
             }
             EXPECT_EQ(dir.Read("out.csv"), "earlier");
             if (fs::is_symlink(dir.Path() / "link.csv")) before.insert("link.csv");
-            if (keep) {
+            if (keep && !c.kept.empty()) {
                 before.insert(work);
                 EXPECT_TRUE(dir.Read(work) == c.kept) << dir.Read(work).size() << " bytes";
             }

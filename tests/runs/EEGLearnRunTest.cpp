@@ -17,6 +17,7 @@
 #include "runs/LearnRunFixture.h"
 #include "runs/LearnStatEvent.h"
 #include "runs/RunPreconditions.h"
+#include "support/FileSizeLimit.h"
 
 namespace vexa {
 namespace {
@@ -134,6 +135,26 @@ class EEGLearnRunTest : public testing::Test {
     TArray1D SnapshotWeights(int lag, int net, int epoch, int length) const {
         const auto name = LearnSnapshotName(lag, net, Centers(), 4, epoch, length, kStamp);
         return TVEXAMap::FromXMLFile(dir.File(name))->GetWeights();
+    }
+    // The files that wait beside their result names, in the output directory.
+    std::vector<std::string> WorkFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp") != std::string::npos) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The error the run ends with; none fails the test.
+    std::string RunFailure() {
+        try {
+            Run();
+        } catch (const Error& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "the run did not fail";
+        return {};
     }
     // Result files of the run in the output directory.
     int ResultFileCount() const {
@@ -473,6 +494,132 @@ TEST_F(EEGLearnRunTest, AFailureMidRunStillWritesTheSummaries) {
     ASSERT_EQ(results.size(), 1 + 7 + gridLines.size());
     EXPECT_EQ(results[1], log.Lines()[host.Pictures[0].LogCount - 7]);
     EXPECT_EQ(results.back(), gridLines.back());
+}
+
+// The disk takes no more of the weights summary (here a limit on file size that the model
+// snapshots stay below): that summary is written no further and keeps the lines of the lengths
+// before where it waits, the run ends with the error at the end of the length, and the other
+// summaries take their names, holding that length too.
+TEST_F(EEGLearnRunTest, ASummaryThatCanNoLongerBeWrittenKeepsItsFinishedLengths) {
+    // 55 centres and five networks: the weights of a length take some 280 kB, a trained
+    // snapshot some 670 kB, an untrained one 540 kB. Under a limit of 1.4 untrained snapshots
+    // the weights summary passes it in the third length.
+    SetGrid({{"MaxStepEEG", "3"}, {"Num_Net", "5"}, {"L_EEGMax", "90"}});
+    state.EEGArr = test::OpenRecording(dir, 1000);
+    state.VEXAMap =
+        test::MakeModel(*state.EEGArr, test::kLinearModel, dir, TCenterType::ctCluster, 55);
+    const int centers = Centers();
+    ASSERT_EQ(centers, 55);
+    const std::string sample = dir.File("sample.xml");
+    state.VEXAMap->SaveToXML(sample);
+    const std::uintmax_t snapshot = std::filesystem::file_size(sample);
+    std::filesystem::remove(sample);
+
+    std::string failure;
+    {
+        const test::FileSizeLimit full(snapshot * 14 / 10);
+        failure = RunFailure();
+    }
+    // Lengths 30, 60 and 90 ran.
+    ASSERT_EQ(host.Pictures.size(), 15u);
+    EXPECT_EQ(host.Pictures.back().Stem, ChartStem(3, 4, 2, 90));
+
+    const std::string weightsName = WeightsSummaryName(centers, 4, kStamp);
+    const std::vector<std::string> work = WorkFiles();
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_TRUE(work[0].starts_with(weightsName + ".tmp")) << work[0];
+    EXPECT_EQ(failure, "Cannot write file " + dir.File(weightsName) +
+                           ": File too large; the summary is written no further, and its lines "
+                           "of every finished length are kept in " +
+                           dir.File(work[0]));
+    std::vector<std::string> kept = {"LagWnd;L_EEG;NetNum;Weights___;"};
+    for (const int length : {30, 60})
+        for (int net = 0; net < 5; ++net)
+            kept.push_back("3;" + std::to_string(length) + ";" + std::to_string(net + 1) + ";" +
+                           Arr2Csv(SnapshotWeights(3, net, 2, length), ';'));
+    EXPECT_TRUE(File(work[0]) == kept);
+    EXPECT_FALSE(std::filesystem::exists(dir.File(weightsName)));
+
+    EXPECT_EQ(File(ReliabilityName(centers, 4, kStamp)).size(), 1u + 3 * 10);
+    const std::vector<std::string> results = File(LearnResultsName(centers, 4, kStamp));
+    ASSERT_EQ(results.size(), 1 + 15 * 7 + grid.Lines().size());
+    EXPECT_EQ(results.back(), grid.Lines().back());
+}
+
+// A summary that cannot take its name (its name has become a link into a folder that is gone)
+// keeps its lines where they wait, and the error says where; the summaries after it still take
+// theirs.
+TEST_F(EEGLearnRunTest, ASummaryThatCannotTakeItsNameKeepsItsLines) {
+    SetGrid({{"MaxStepEEG", "3"}, {"L_EEGMax", "30"}});
+    Open();
+    MakeModel(test::kLinearModel);
+    const int centers = Centers();
+    const std::string reliability = ReliabilityName(centers, 4, kStamp);
+    host.OnEvents = [&](int run) {
+        if (run == 1)
+            std::filesystem::create_symlink(dir.Path() / "gone" / reliability,
+                                            dir.Path() / reliability);
+    };
+    const std::string failure = RunFailure();
+
+    const std::vector<std::string> work = WorkFiles();
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_TRUE(work[0].starts_with(reliability + ".tmp")) << work[0];
+    EXPECT_EQ(failure, "Cannot write file " + dir.File(reliability) +
+                           ": No such file or directory; its lines are kept in " +
+                           dir.File(work[0]));
+    const TArray1D first = SnapshotWeights(3, 0, 2, 30);
+    const TArray1D second = SnapshotWeights(3, 1, 2, 30);
+    EXPECT_EQ(File(work[0]),
+              (std::vector<std::string>{
+                  "LagWnd;L_EEG;NetNum;NetNum1;R",
+                  "3;30;1;2;" + FormatFixed(Correl(0, 0, centers * centers, first, second), 5, 6) +
+                      ";"}));
+    EXPECT_EQ(File(WeightsSummaryName(centers, 4, kStamp)).size(), 1u + 2);
+    EXPECT_EQ(File(LearnResultsName(centers, 4, kStamp)).size(), 1 + 2 * 7 + grid.Lines().size());
+}
+
+// The output folder chosen during the run is gone when it ends: the network's snapshot fails,
+// and every summary, unable to take its name there, keeps its lines where they wait; the error
+// lists each with where its lines are.
+TEST_F(EEGLearnRunTest, WhenTheChosenFolderIsGoneEverySummaryKeepsItsLines) {
+    SetGrid({{"MaxStepEEG", "3"}, {"Num_Net", "1"}, {"L_EEGMax", "30"}});
+    Open();
+    MakeModel(test::kLinearModel);
+    const int centers = Centers();
+    const std::filesystem::path chosen = dir.Path() / "chosen";
+    // 2 cycles x 2 passes x 30 vectors: the folder goes after the last.
+    host.OnEvents = [&](int run) {
+        if (run == 1) {
+            std::filesystem::create_directory(chosen);
+            state.SetOutputDir(chosen);
+        }
+        if (run == 120) std::filesystem::remove_all(chosen);
+    };
+    const std::string failure = RunFailure();
+
+    const std::vector<std::string> names = {ReliabilityName(centers, 4, kStamp),
+                                            WeightsSummaryName(centers, 4, kStamp),
+                                            LearnResultsName(centers, 4, kStamp)};
+    const std::vector<std::string> work = WorkFiles();
+    ASSERT_EQ(work.size(), 3u);
+    std::string expected = "Cannot create file " +
+                           (chosen / LearnSnapshotName(3, 0, centers, 4, 2, 30, kStamp)).string() +
+                           ": No such file or directory; afterwards: ";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        EXPECT_TRUE(work[k].starts_with(names[k] + ".tmp")) << work[k];
+        if (k > 0) expected += "\n";
+        expected += "Cannot write file " + (chosen / names[k]).string() +
+                    ": No such file or directory; its lines are kept in " + dir.File(work[k]);
+    }
+    EXPECT_EQ(failure, expected);
+    EXPECT_EQ(File(work[0]), std::vector<std::string>{"LagWnd;L_EEG;NetNum;NetNum1;R"});
+    EXPECT_EQ(File(work[1]), std::vector<std::string>{"LagWnd;L_EEG;NetNum;Weights___;"});
+    // The network's lines follow its snapshot, which failed; the settings close the summary.
+    std::vector<std::string> results = {"LagWnd;L_EEG;NetNum;CurStep;R;Err,StdD,StdY"};
+    for (const std::string& line : grid.Lines())
+        results.push_back(line);
+    EXPECT_EQ(File(work[2]), results);
 }
 
 TEST_F(EEGLearnRunTest, WindowsWithoutSpreadAreLoggedWithNaNAndTheRunGoesOn) {
