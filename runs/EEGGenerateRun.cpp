@@ -187,7 +187,17 @@ void TEEGGenerateRun::WriteSummary() {
     for (std::string& line : context_.Params.Lines())
         results_.push_back(std::move(line));
     const std::string name = "ResAll" + RunStamp(context_.Host.Now()) + ".csv";
-    WriteTextLines(ResultPath(context_.Host, context_.Log, name).string(), results_);
+    TLogSink& log = context_.Log;
+    try {
+        WriteTextLines(ResultPath(context_.Host, log, name).string(), results_);
+    } catch (const Error& e) {
+        // The lines are nowhere else: in the log, Save Text can keep them.
+        log.Add(std::string(e.what()) + "; its lines follow");
+        for (const std::string& line : results_)
+            log.Add(line);
+        throw Error(std::string(e.what()) +
+                    "; its lines are in the log, where Save Text can keep them");
+    }
 }
 
 bool TEEGGenerateRun::GenerateTrueDynamics() {

@@ -8,7 +8,8 @@
 //
 // The run yields after every generated row and every learning step, as the other runs do after
 // theirs (the host lets window events run on its own time cadence, whatever the grid); a stop
-// request ends it there. However it ends, the summary of the networks finished is written.
+// request ends it there. However it ends, the summary of the networks finished is written; when
+// it cannot be, its lines go to the log, after a line naming the file, for Save Text to keep.
 // Weights that always let a channel die out (InitWeight 0, for one) would make the generation
 // start again without end: after kMaxGenerationAttempts attempts in a row the run ends with an
 // error saying so.
@@ -73,7 +74,8 @@ class TEEGGenerateRun {
     bool GenerateTrueDynamics();
     // The networks one after the other; false when stopped.
     bool RunNetworks();
-    // The results list with the grid after it, to the summary file.
+    // The results list with the grid after it, to the summary file, or to the log when the file
+    // cannot be written.
     void WriteSummary();
     // One attempt over every sequence; false when stopped, flat set when a channel died out.
     bool GenerateSequences(bool& flat);

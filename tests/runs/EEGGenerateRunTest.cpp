@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "numerics/Error.h"
 #include "numerics/NumberText.h"
@@ -348,6 +349,38 @@ TEST_F(EEGGenerateRunTest, StopDuringTheSecondNetworkKeepsTheFirstNetworksFilesA
     ASSERT_EQ(summary.size(), 2 + gridLines.size());
     EXPECT_EQ(Fields(summary[1]).back(), NetFile(0, ""));
     EXPECT_TRUE(std::equal(gridLines.begin(), gridLines.end(), summary.begin() + 2));
+}
+
+// The summary cannot be written (its name is a link into a folder that is gone): its lines go to
+// the log after a line naming the file, so that Save Text can keep them, and the run ends with the
+// error; the networks' files are written as ever.
+TEST_F(EEGGenerateRunTest, ASummaryThatCannotBeWrittenLeavesItsLinesInTheLog) {
+    MakeModel(kLinear);
+    SmallGrid();
+    std::filesystem::create_symlink(dir.Path() / "gone" / kSummary, dir.Path() / kSummary);
+    const std::string cannot =
+        "Cannot create file " + dir.File(kSummary) + ": No such file or directory";
+    try {
+        Run();
+        ADD_FAILURE() << "the run did not fail";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  cannot + "; its lines are in the log, where Save Text can keep them");
+    }
+    const std::vector<std::string> lines = log.Lines();
+    const std::vector<std::string> gridLines = grid.Lines();
+    ASSERT_EQ(lines.size(), 2 + 3 + gridLines.size());
+    EXPECT_EQ(lines[0], "End All Learning");
+    EXPECT_EQ(lines[1], cannot + "; its lines follow");
+    EXPECT_EQ(lines[2], "Net;Cicle;EEG;NumLearnEEGVec;NumSampleEEG;Err;R");
+    for (int net = 0; net < 2; ++net) {
+        const std::string& line = lines[static_cast<std::size_t>(net) + 3];
+        EXPECT_EQ(line.substr(0, 20), std::to_string(net) + ";    2;    1;    9;");
+        EXPECT_EQ(Fields(line).back(), NetFile(net, ""));
+        EXPECT_TRUE(Exists(NetFile(net, ".xml")));
+        EXPECT_TRUE(Exists(NetFile(net, ".csv")));
+    }
+    EXPECT_TRUE(std::equal(gridLines.begin(), gridLines.end(), lines.begin() + 5));
 }
 
 // However long the statistics period, the learning phase offers the window every step, and a
