@@ -46,11 +46,11 @@ TSummaryFile::TSummaryFile(const TRunHost& host, std::string name, std::string_v
 
 template <typename TWrite>
 void TSummaryFile::Writing(TWrite&& write) {
-    if (failed_) return;
+    if (done_) return;
     try {
         write();
     } catch (const Error& e) {
-        failed_ = true;
+        done_ = true;
         unreported_ = std::string(e.what()) +
                       "; the summary is written no further, and its lines of every finished "
                       "length are kept in " +
@@ -90,11 +90,11 @@ void TSummaryFile::Checkpoint() {
 }
 
 void TSummaryFile::Finish(TLogSink& log) {
-    if (failed_) {
+    if (done_) {
         ReportFailure();
         return;
     }
-    failed_ = true;  // whatever happens now, nothing more is written
+    done_ = true;
     std::string path;
     try {
         path = ResultPath(host_, log, name_).string();

@@ -54,7 +54,9 @@ class TSummaryFile {
     const TRunHost& host_;
     std::string name_;
     AtomicFileWriter file_;
-    bool failed_ = false;
+    // No more lines are written: the summary failed or took its name.
+    bool done_ = false;
+    // The failure that ended the writing, until it is reported.
     std::string unreported_;
 };
 
