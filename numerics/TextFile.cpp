@@ -383,10 +383,10 @@ void AtomicFileWriter::CommitAs(const std::string& path) {
 }
 
 void AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers) {
-    for (AtomicFileWriter* writer : writers)
+    for (AtomicFileWriter* writer : writers) {
         if (writer->state_ == TState::Open) writer->Close();
-    for (AtomicFileWriter* writer : writers)
         writer->Require(TState::Closed);
+    }
     // Every file is complete. Each but the last swaps names with the file it replaces, which
     // then waits under the work name until the last is in place, so that a failure can put it
     // back.

@@ -95,16 +95,11 @@ void TSummaryFile::Finish(TLogSink& log) {
         return;
     }
     done_ = true;
-    std::string path;
     try {
-        path = ResultPath(host_, log, name_).string();
+        file_.CommitAs(ResultPath(host_, log, name_).string());
     } catch (const Error& e) {
+        // A name that cannot be found leaves the file open; a failed commit has kept it already.
         file_.Keep();
-        throw Error(std::string(e.what()) + "; its lines are kept in " + file_.WorkPath());
-    }
-    try {
-        file_.CommitAs(path);
-    } catch (const Error& e) {
         throw Error(std::string(e.what()) + "; its lines are kept in " + file_.WorkPath());
     }
 }
